@@ -1,0 +1,240 @@
+#include "core/ShippedData.h"
+
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace core {
+
+namespace {
+
+bool replaceFile(const QString& from, const QString& to)
+{
+    // rename(2) replaces the target in one step.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool copyFresh(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+struct KeptRows {
+    QString table;
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+struct KeptFirstRow {
+    QString table;
+    QStringList columns;
+    QVariantList values;
+};
+
+// Copies the shipped file to `target`, keyed with the password of the settings.
+void copyKeyed(const QString& shipped, const QString& target, const QString& defaultPassword, const QString& password)
+{
+    if (!copyFresh(shipped, target))
+        throw db::Error(QStringLiteral("Cannot copy %1 to %2").arg(shipped, target), target);
+    if (password != defaultPassword) {
+        db::Database d = db::Database::open(target, defaultPassword);
+        d.rekey(password);
+    }
+}
+
+void copyMissingFiles(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir())
+        return;
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
+        if (QFileInfo::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+        QFile::setPermissions(target, QFileInfo(file).permissions() | QFile::WriteOwner);
+    }
+}
+
+void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString& target,
+             const QString& defaultPassword, const QString& password)
+{
+    std::vector<KeptRows> keptRows;
+    std::vector<KeptFirstRow> keptFirst;
+    {
+        db::Database old = db::Database::open(target, password);
+        for (const QString& t : spec.keptTables) {
+            if (!old.hasTable(t))
+                continue;
+            db::Query q(old, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+            q.open();
+            KeptRows k{t, {}, {}};
+            for (const db::Column& c : old.columns(t))
+                k.columns << c.name;
+            for (const db::Row& r : q.rows()) {
+                QVariantList values;
+                for (const QString& c : k.columns)
+                    values << r.value(c);
+                k.rows.push_back(values);
+            }
+            keptRows.push_back(k);
+        }
+        for (const auto& [t, columns] : spec.keptColumns) {
+            if (!old.hasTable(t))
+                continue;
+            db::Query q(old, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid LIMIT 1").arg(t));
+            q.open();
+            if (q.eof())
+                continue;
+            KeptFirstRow k{t, {}, {}};
+            for (const QString& c : columns)
+                if (q.row().has(c)) {
+                    k.columns << c;
+                    k.values << q.value(c);
+                }
+            keptFirst.push_back(k);
+        }
+    }
+
+    const QString fresh = target + QStringLiteral(".new");
+    copyKeyed(shipped, fresh, defaultPassword, password);
+    {
+        db::Database d = db::Database::open(fresh, password);
+        db::Transaction tx(d);
+        for (const KeptRows& k : keptRows) {
+            if (!d.hasTable(k.table))
+                continue;
+            QStringList columns;
+            QList<int> index;
+            for (int i = 0; i < k.columns.size(); ++i)
+                if (d.hasColumn(k.table, k.columns.at(i))) {
+                    columns << k.columns.at(i);
+                    index << i;
+                }
+            d.exec(QStringLiteral("DELETE FROM \"%1\"").arg(k.table));
+            for (const QVariantList& row : k.rows) {
+                QVariantList values;
+                for (int i : index)
+                    values << row.at(i);
+                d.insert(k.table, columns, values);
+            }
+        }
+        for (const KeptFirstRow& k : keptFirst) {
+            for (int i = 0; i < k.columns.size(); ++i) {
+                if (!d.hasColumn(k.table, k.columns.at(i)))
+                    continue;
+                d.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE rowid = (SELECT min(rowid) FROM \"%1\")")
+                           .arg(k.table, k.columns.at(i)),
+                       {k.values.at(i)});
+            }
+        }
+        tx.commit();
+    }
+    if (!replaceFile(fresh, target)) {
+        QFile::remove(fresh);
+        throw db::Error(QStringLiteral("Cannot replace %1").arg(target), target);
+    }
+}
+
+} // namespace
+
+const QList<ShippedDatabase>& shippedDatabases()
+{
+    static const QList<ShippedDatabase> list = {
+        {QStringLiteral("bsd.str"), KeyKind::Catalogue, {QStringLiteral("Projeliste")},
+         {{QStringLiteral("GenelAyar"), {QStringLiteral("statikip"), QStringLiteral("statikport"), QStringLiteral("crashstatus")}}}},
+        {QStringLiteral("lng.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}}},
+        {QStringLiteral("lng2.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}}},
+    };
+    return list;
+}
+
+ShippedVersion readShippedVersion(db::Database& database)
+{
+    ShippedVersion v;
+    if (!database.hasTable(QStringLiteral("ShippedData")))
+        return v;
+    db::Query q(database, QStringLiteral("SELECT Version, Digest FROM ShippedData ORDER BY rowid LIMIT 1"));
+    q.open();
+    if (!q.eof()) {
+        v.version = q.row().asInteger(QStringLiteral("Version"));
+        v.digest = q.row().asString(QStringLiteral("Digest"));
+    }
+    return v;
+}
+
+QString passwordFor(KeyKind key, const platform::Settings& settings)
+{
+    return settings.text(QString::fromLatin1(key == KeyKind::Catalogue ? platform::keys::kCataloguePassword
+                                                                       : platform::keys::kProjectPassword));
+}
+
+QString defaultPasswordFor(KeyKind key)
+{
+    return platform::Settings::defaultValue(QString::fromLatin1(key == KeyKind::Catalogue ? platform::keys::kCataloguePassword
+                                                                                          : platform::keys::kProjectPassword))
+        .toString();
+}
+
+InstallResult installShippedData(const QString& shippedFolder, const ProductFolder& product, const platform::Settings& settings)
+{
+    InstallResult result;
+    if (!product.ensure()) {
+        result.errors << QStringLiteral("Cannot create the product folder %1").arg(product.root());
+        return result;
+    }
+    for (const ShippedDatabase& spec : shippedDatabases()) {
+        const QString shipped = QDir(shippedFolder).filePath(QStringLiteral("Database/") + spec.fileName);
+        const QString target = QDir(product.databaseDir()).filePath(spec.fileName);
+        const QString defaultPassword = defaultPasswordFor(spec.key);
+        const QString password = passwordFor(spec.key, settings);
+        try {
+            if (!QFileInfo::exists(shipped)) {
+                if (!QFileInfo::exists(target))
+                    result.errors << QStringLiteral("Shipped file not found: %1").arg(shipped);
+                continue;
+            }
+            if (!QFileInfo::exists(target)) {
+                const QString temp = target + QStringLiteral(".new");
+                copyKeyed(shipped, temp, defaultPassword, password);
+                if (!replaceFile(temp, target))
+                    throw db::Error(QStringLiteral("Cannot create %1").arg(target), target);
+                result.copied << spec.fileName;
+                continue;
+            }
+            ShippedVersion have, ship;
+            {
+                db::Database s = db::Database::open(shipped, defaultPassword);
+                ship = readShippedVersion(s);
+            }
+            {
+                db::Database t = db::Database::open(target, password);
+                have = readShippedVersion(t);
+            }
+            const bool newer = ship.version > have.version;
+            const bool rebuilt = ship.version == have.version && ship.digest != have.digest;
+            if (!newer && !rebuilt)
+                continue;
+            if (db::Database::isFileOpen(target))
+                throw db::Error(QStringLiteral("%1 is open and cannot be brought up to date").arg(target), target);
+            upgrade(spec, shipped, target, defaultPassword, password);
+            result.upgraded << spec.fileName;
+        } catch (const db::Error& e) {
+            result.errors << e.message();
+        }
+    }
+    copyMissingFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_lib")), product.compLibDir());
+    copyMissingFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_sim")), product.compSimDir());
+    return result;
+}
+
+} // namespace core

@@ -1,0 +1,45 @@
+#pragma once
+// The one way the programs talk to the user through dialogs: every message box, question,
+// input box and file dialog goes through a Prompts object that is passed in. QtPrompts
+// shows real dialogs; ScriptedPrompts answers from a script written by a test.
+
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+class Prompts {
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    // The caption of message boxes and questions.
+    static constexpr const char* kCaption = "TaloSoft";
+
+    virtual ~Prompts();
+
+    virtual void message(const QString& text, Icon icon = Icon::Information) = 0;
+    virtual Answer question(const QString& text, Buttons buttons = Buttons::YesNo,
+                            Icon icon = Icon::Question) = 0;
+    // nullopt when the user cancels.
+    virtual std::optional<QString> inputText(const QString& title, const QString& label,
+                                             const QString& initial = {}) = 0;
+    // The file dialogs give an empty path when the user cancels.
+    virtual QString openFileName(const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString folderName(const QString& title, const QString& folder) = 0;
+};
+
+// Whether `answer` is one of the buttons that `buttons` offers.
+bool offers(Prompts::Buttons buttons, Prompts::Answer answer);
+
+// Names for messages and test output: "Yes", "YesNoCancel", "Warning".
+QString name(Prompts::Answer answer);
+QString name(Prompts::Buttons buttons);
+QString name(Prompts::Icon icon);
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#include "platform/prompts/QtPrompts.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Prompts::Icon icon)
+{
+    switch (icon) {
+    case Prompts::Icon::Information: return QMessageBox::Information;
+    case Prompts::Icon::Warning: return QMessageBox::Warning;
+    case Prompts::Icon::Error: return QMessageBox::Critical;
+    case Prompts::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(Prompts::Buttons buttons)
+{
+    switch (buttons) {
+    case Prompts::Buttons::Ok: return QMessageBox::Ok;
+    case Prompts::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Prompts::Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Prompts::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QString caption(const QString& title)
+{
+    return title.isEmpty() ? QString::fromLatin1(Prompts::kCaption) : title;
+}
+
+} // namespace
+
+QtPrompts::QtPrompts(QWidget* parent)
+    : parent_(parent)
+{
+}
+
+void QtPrompts::message(const QString& text, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), QString::fromLatin1(kCaption), text, QMessageBox::Ok,
+                    parent_);
+    box.exec();
+}
+
+Prompts::Answer QtPrompts::question(const QString& text, Buttons buttons, Icon icon)
+{
+    QMessageBox box(boxIcon(icon), QString::fromLatin1(kCaption), text, boxButtons(buttons),
+                    parent_);
+    // Closing the box (Escape, the window's close button) answers No where there is no
+    // Cancel: QMessageBox makes the one No button the escape button.
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtPrompts::inputText(const QString& title, const QString& label,
+                                            const QString& initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, caption(title), label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtPrompts::openFileName(const QString& title, const QString& folder,
+                                const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent_, caption(title), folder, filter);
+}
+
+QString QtPrompts::saveFileName(const QString& title, const QString& folder,
+                                const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent_, caption(title), folder, filter);
+}
+
+QString QtPrompts::folderName(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent_, caption(title), folder);
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Prompts shown as real Qt dialogs (QMessageBox, QInputDialog, QFileDialog), modal to the
+// parent window when one is given.
+
+#include "platform/prompts/Prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+class QtPrompts : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent = nullptr);
+
+    QWidget* parent() const { return parent_; }
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void message(const QString& text, Icon icon = Icon::Information) override;
+    Answer question(const QString& text, Buttons buttons = Buttons::YesNo,
+                    Icon icon = Icon::Question) override;
+    std::optional<QString> inputText(const QString& title, const QString& label,
+                                     const QString& initial = {}) override;
+    QString openFileName(const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& folder,
+                         const QString& filter) override;
+    QString folderName(const QString& title, const QString& folder) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace platform

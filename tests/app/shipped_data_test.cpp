@@ -1,0 +1,140 @@
+// First start and later starts: the shipped database files in the product folder.
+
+#include "TempHome.h"
+#include "core/ProductFolder.h"
+#include "core/ShippedData.h"
+#include "platform/db/Database.h"
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+
+using core::ProductFolder;
+
+namespace {
+
+const QString kCatalogue = QStringLiteral("529164zk");
+const QString kProject = QStringLiteral("korupe");
+
+class ShippedDataTest : public testsupport::HomeTest {
+protected:
+    ProductFolder product{ProductFolder::defaultRoot()};
+    platform::Settings settings;
+
+    // A copy of the build's shipped folder that a test may change.
+    QString shippedCopy()
+    {
+        const QString dir = home.file(QStringLiteral("shipped"));
+        QDir().mkpath(dir + QStringLiteral("/Database"));
+        for (const QString& f : {QStringLiteral("bsd.str"), QStringLiteral("lng.qwe"), QStringLiteral("lng2.qwe")})
+            EXPECT_TRUE(QFile::copy(testsupport::shippedFolder() + QStringLiteral("/Database/") + f,
+                                    dir + QStringLiteral("/Database/") + f));
+        return dir;
+    }
+
+    static void setVersion(const QString& file, const QString& password, int version, const QString& digest)
+    {
+        db::Database d = db::Database::open(file, password);
+        d.exec(QStringLiteral("UPDATE ShippedData SET Version = ?, Digest = ?"), {version, digest});
+    }
+};
+
+} // namespace
+
+TEST_F(ShippedDataTest, ProductFolderFollowsTalosoftHome)
+{
+    EXPECT_EQ(product.root(), home.file(QStringLiteral("home")));
+    EXPECT_EQ(product.workingCopyPath(), home.file(QStringLiteral("home/Database/temp.pet")));
+    EXPECT_EQ(product.cataloguePath(), home.file(QStringLiteral("home/Database/bsd.str")));
+    EXPECT_TRUE(product.compLibDir().endsWith(QLatin1String("/comp_lib")));
+}
+
+TEST_F(ShippedDataTest, FirstStartCopiesMissingFilesOnce)
+{
+    const core::InstallResult first = core::installShippedData(testsupport::shippedFolder(), product, settings);
+    EXPECT_TRUE(first.errors.isEmpty()) << first.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.copied, (QStringList{QStringLiteral("bsd.str"), QStringLiteral("lng.qwe"), QStringLiteral("lng2.qwe")}));
+    EXPECT_TRUE(QDir(product.compLibDir()).exists());
+    EXPECT_NO_THROW(db::Database::open(product.cataloguePath(), kCatalogue));
+    EXPECT_NO_THROW(db::Database::open(product.languagePath(), kProject));
+
+    const core::InstallResult second = core::installShippedData(testsupport::shippedFolder(), product, settings);
+    EXPECT_TRUE(second.copied.isEmpty());
+    EXPECT_TRUE(second.upgraded.isEmpty());
+}
+
+TEST_F(ShippedDataTest, OtherPasswordsInTheSettingsRekeyTheCopy)
+{
+    settings.setValue(QString::fromLatin1(platform::keys::kCataloguePassword), QStringLiteral("site-secret"));
+    settings.setValue(QString::fromLatin1(platform::keys::kProjectPassword), QStringLiteral("project-secret"));
+    const core::InstallResult r = core::installShippedData(testsupport::shippedFolder(), product, settings);
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_THROW(db::Database::open(product.cataloguePath(), kCatalogue), db::Error);
+    EXPECT_NO_THROW(db::Database::open(product.cataloguePath(), QStringLiteral("site-secret")));
+    EXPECT_NO_THROW(db::Database::open(product.language2Path(), QStringLiteral("project-secret")));
+    // The shipped files themselves stay as they were.
+    EXPECT_NO_THROW(db::Database::open(testsupport::shippedFolder() + QStringLiteral("/Database/bsd.str"), kCatalogue));
+}
+
+TEST_F(ShippedDataTest, NewerShippedDataReplacesTablesKeepingWhatTheProgramWrote)
+{
+    const QString shipped = shippedCopy();
+    core::installShippedData(shipped, product, settings);
+    {
+        db::Database bsd = db::Database::open(product.cataloguePath(), kCatalogue);
+        bsd.exec(QStringLiteral("UPDATE GenelAyar SET crashstatus = '1', statikip = '127.0.0.1', VerNo = -1"));
+        bsd.exec(QStringLiteral("UPDATE Projeliste SET ProjeAd = 'kept', Path = '/tmp/kept.vrp' WHERE No = 1"));
+        bsd.exec(QStringLiteral("DELETE FROM oprliste WHERE KEYID = 11"));
+        db::Database lng = db::Database::open(product.languagePath(), kProject);
+        lng.exec(QStringLiteral("UPDATE GenelAyar SET DefLng = 1"));
+    }
+    // Same version and content: nothing happens.
+    EXPECT_TRUE(core::installShippedData(shipped, product, settings).upgraded.isEmpty());
+
+    // A newer shipped catalogue with a new text.
+    {
+        db::Database ship = db::Database::open(shipped + QStringLiteral("/Database/lng.qwe"), kProject);
+        ship.exec(QStringLiteral("INSERT INTO Lang (LabelID, LangID, Caption) VALUES (99001, 2, 'new text')"));
+    }
+    setVersion(shipped + QStringLiteral("/Database/bsd.str"), kCatalogue, 1000, QStringLiteral("x"));
+    setVersion(shipped + QStringLiteral("/Database/lng.qwe"), kProject, 1000, QStringLiteral("x"));
+    const core::InstallResult r = core::installShippedData(shipped, product, settings);
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.upgraded, (QStringList{QStringLiteral("bsd.str"), QStringLiteral("lng.qwe")}));
+
+    db::Database bsd = db::Database::open(product.cataloguePath(), kCatalogue);
+    EXPECT_EQ(bsd.scalar(QStringLiteral("SELECT count(*) FROM oprliste")).toInt(), 11) << "shipped table restored";
+    EXPECT_GT(bsd.scalar(QStringLiteral("SELECT VerNo FROM GenelAyar")).toInt(), 0) << "shipped column replaced";
+    EXPECT_EQ(bsd.scalar(QStringLiteral("SELECT crashstatus FROM GenelAyar")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(bsd.scalar(QStringLiteral("SELECT statikip FROM GenelAyar")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(bsd.scalar(QStringLiteral("SELECT ProjeAd FROM Projeliste WHERE No = 1")).toString(), QStringLiteral("kept"));
+    db::Database lng = db::Database::open(product.languagePath(), kProject);
+    EXPECT_EQ(lng.scalar(QStringLiteral("SELECT DefLng FROM GenelAyar")).toInt(), 1);
+    EXPECT_EQ(lng.scalar(QStringLiteral("SELECT Caption FROM Lang WHERE LabelID = 99001")).toString(), QStringLiteral("new text"));
+    EXPECT_FALSE(QFile::exists(product.cataloguePath() + QStringLiteral(".new")));
+}
+
+TEST_F(ShippedDataTest, OlderShippedDataLeavesTheCopyAlone)
+{
+    const QString shipped = shippedCopy();
+    core::installShippedData(shipped, product, settings);
+    setVersion(product.cataloguePath(), kCatalogue, 5000, QStringLiteral("newer"));
+    const core::InstallResult r = core::installShippedData(shipped, product, settings);
+    EXPECT_TRUE(r.upgraded.isEmpty());
+}
+
+TEST_F(ShippedDataTest, UnreadableCopyIsReportedAndKept)
+{
+    core::installShippedData(testsupport::shippedFolder(), product, settings);
+    QFile f(product.cataloguePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("damaged damaged damaged damaged damaged damaged damaged damaged damaged");
+    f.close();
+    const core::InstallResult r = core::installShippedData(testsupport::shippedFolder(), product, settings);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors.first().contains(QLatin1String("bsd.str")));
+    QFile again(product.cataloguePath());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(again.readAll().startsWith("damaged")) << "a copy that cannot be read is never overwritten";
+}

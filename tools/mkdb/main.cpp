@@ -1,0 +1,32 @@
+// mkdb: turns the shipped data text files into the keyed database files.
+//   mkdb <data folder> <output folder>
+// The files are keyed with the default passwords of the settings; the program re-keys its
+// product-folder copies where the settings give other passwords.
+
+#include "mkdb/DataFiles.h"
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: mkdb <data folder> <output folder>\n");
+        return 2;
+    }
+    try {
+        mkdb::Passwords passwords;
+        passwords.catalogue = platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kCataloguePassword)).toString();
+        passwords.project = platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kProjectPassword)).toString();
+        mkdb::buildAll(args.at(1), args.at(2), passwords);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdb: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
