@@ -1,2 +1,0 @@
-// The main window library; the main window arrives with the frame.
-namespace app { int moduleVersion() { return 1; } }
