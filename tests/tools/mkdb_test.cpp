@@ -164,3 +164,13 @@ TEST(ShippedCatalogue, OperandAreasAndSettingsRow)
         EXPECT_TRUE(g.row().has(QLatin1String(c))) << c;
     EXPECT_GT(bsd.scalar(QStringLiteral("SELECT count(*) FROM Projeliste")).toInt(), 0);
 }
+
+TEST_F(MkdbTest, GeneratedBlobsComeFromTheGeneratedFolder)
+{
+    write(home.file(QStringLiteral("gen/pictures/1.png")), QByteArray("PNGDATA"));
+    const QString file = home.file(QStringLiteral("cat/SLDB.tsv"));
+    write(file, "kid:Integer\tRsm:Blob\n1\t@gen:pictures/1.png\n");
+    const mkdb::TableData t = mkdb::readTableFile(file, home.file(QStringLiteral("gen")));
+    EXPECT_EQ(t.rows.at(0).at(1).toByteArray(), QByteArray("PNGDATA"));
+    EXPECT_THROW(mkdb::readTableFile(file), mkdb::DataError) << "no generated folder given";
+}

@@ -37,7 +37,8 @@ QString where(const QString& path, int line)
     return QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(line);
 }
 
-QVariant typed(const QVariant& cell, const db::Column& column, const QString& baseDir, const QString& at)
+QVariant typed(const QVariant& cell, const db::Column& column, const QString& baseDir, const QString& generatedDir,
+               const QString& at)
 {
     if (cell.isNull())
         return QVariant();
@@ -89,8 +90,11 @@ QVariant typed(const QVariant& cell, const db::Column& column, const QString& ba
     case T::Blob: {
         if (s.isEmpty())
             return QVariant();
-        if (s.startsWith(QLatin1String("@file:"))) {
-            const QString file = QDir(baseDir).filePath(s.mid(6));
+        if (s.startsWith(QLatin1String("@file:")) || s.startsWith(QLatin1String("@gen:"))) {
+            const bool generated = s.startsWith(QLatin1String("@gen:"));
+            if (generated && generatedDir.isEmpty())
+                throw DataError(QStringLiteral("%1: @gen: needs the folder of generated files").arg(at));
+            const QString file = generated ? QDir(generatedDir).filePath(s.mid(5)) : QDir(baseDir).filePath(s.mid(6));
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
                 throw DataError(QStringLiteral("%1: cannot read %2").arg(at, file));
@@ -103,7 +107,7 @@ QVariant typed(const QVariant& cell, const db::Column& column, const QString& ba
                 throw DataError(QStringLiteral("%1: %2 is not hexadecimal").arg(at, column.name));
             return bytes;
         }
-        throw DataError(QStringLiteral("%1: a blob cell is @file:path or @hex:digits").arg(at));
+        throw DataError(QStringLiteral("%1: a blob cell is @file:path, @gen:path or @hex:digits").arg(at));
     }
     }
     return s;
@@ -143,7 +147,7 @@ QVariantList splitCells(const QString& line)
     return cells;
 }
 
-TableData readTableFile(const QString& path)
+TableData readTableFile(const QString& path, const QString& generatedDir)
 {
     TableData table;
     table.name = QFileInfo(path).completeBaseName();
@@ -180,7 +184,7 @@ TableData readTableFile(const QString& path)
             throw DataError(QStringLiteral("%1: %2 cells, the header has %3 columns").arg(at).arg(cells.size()).arg(table.columns.size()));
         QVariantList row;
         for (int c = 0; c < cells.size(); ++c)
-            row << typed(cells.at(c), table.columns.at(c), baseDir, at);
+            row << typed(cells.at(c), table.columns.at(c), baseDir, generatedDir, at);
         table.rows.push_back(row);
     }
     if (!haveHeader)
@@ -294,6 +298,17 @@ public:
             hash_.addData(f.readAll());
         }
     }
+    void addTable(const TableData& t)
+    {
+        hash_.addData(t.name.toUtf8());
+        for (const db::Column& c : t.columns)
+            hash_.addData((c.name + db::typeText(c)).toUtf8());
+        for (const QVariantList& row : t.rows)
+            for (const QVariant& v : row) {
+                hash_.addData(v.isNull() ? QByteArray("\\N") : (v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8()));
+                hash_.addData("\t");
+            }
+    }
     QString hex() { return QString::fromLatin1(hash_.result().toHex()); }
 
 private:
@@ -343,7 +358,7 @@ void buildFile(const QString& outFolder, const QString& fileName, const QString&
 
 } // namespace
 
-void buildAll(const QString& dataFolder, const QString& outFolder, const Passwords& passwords)
+void buildAll(const QString& dataFolder, const QString& outFolder, const Passwords& passwords, const QString& generatedDir)
 {
     QDir().mkpath(outFolder);
     const int version = readVersion(dataFolder);
@@ -353,8 +368,9 @@ void buildAll(const QString& dataFolder, const QString& outFolder, const Passwor
 
     buildFile(outFolder, QStringLiteral("bsd.str"), passwords.catalogue, version, [&](db::Database& d, Digest& digest) {
         for (const QString& f : tableFiles(catalogue)) {
-            digest.addFile(f);
-            writeTable(d, readTableFile(f));
+            const TableData t = readTableFile(f, generatedDir);
+            digest.addTable(t);
+            writeTable(d, t);
         }
     });
 

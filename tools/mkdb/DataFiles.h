@@ -35,7 +35,8 @@ public:
 // \N becomes a null QVariant.
 QVariantList splitCells(const QString& line);
 
-TableData readTableFile(const QString& path);
+// Blob cells "@gen:path" are read from `generatedDir` (files drawn at build time).
+TableData readTableFile(const QString& path, const QString& generatedDir = {});
 std::vector<TextRow> readTextFile(const QString& path);
 // Reads every texts-*.tsv in the folder (in name order); refuses an id given twice.
 std::vector<TextRow> readTextFolder(const QString& folder);
@@ -54,6 +55,7 @@ struct Passwords {
 
 // Builds bsd.str, lng.qwe and lng2.qwe from the data folder into the output folder.
 // Each file is written under a temporary name and renamed when complete.
-void buildAll(const QString& dataFolder, const QString& outFolder, const Passwords& passwords);
+void buildAll(const QString& dataFolder, const QString& outFolder, const Passwords& passwords,
+              const QString& generatedDir = {});
 
 } // namespace mkdb

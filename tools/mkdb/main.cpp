@@ -1,5 +1,5 @@
 // mkdb: turns the shipped data text files into the keyed database files.
-//   mkdb <data folder> <output folder>
+//   mkdb <data folder> <output folder> [<folder of generated files>]
 // The files are keyed with the default passwords of the settings; the program re-keys its
 // product-folder copies where the settings give other passwords.
 
@@ -15,15 +15,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: mkdb <data folder> <output folder>\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: mkdb <data folder> <output folder> [<folder of generated files>]\n");
         return 2;
     }
     try {
         mkdb::Passwords passwords;
         passwords.catalogue = platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kCataloguePassword)).toString();
         passwords.project = platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kProjectPassword)).toString();
-        mkdb::buildAll(args.at(1), args.at(2), passwords);
+        mkdb::buildAll(args.at(1), args.at(2), passwords, args.size() == 4 ? args.at(3) : QString());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdb: %s\n", e.what());
         return 1;
