@@ -11,6 +11,8 @@ struct ProcessState {
     bool simulation = false;        // the simulator runs
     bool projectModified = false;   // the open project has changes not yet saved
     bool noFile = false;            // the open project has no file (brought back by crash recovery)
+    bool newProject = false;        // a new project is being created; its load takes the current format revision
+    QString projectPath;            // the project file of the open project (empty: none)
     bool busy = false;              // a controller operation runs; a second one is refused
     int firmwareRevision = 0;       // reported by the controller at login; 777 after a simulator build
     int projectFormatRevision = 20; // DistRevizyonNo of the loaded project
