@@ -1,0 +1,147 @@
+#include "platform/canvas/Layer.h"
+
+#include "platform/canvas/DrawingCanvas.h"
+#include "platform/canvas/Shape.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+
+#include <algorithm>
+
+namespace canvas {
+
+namespace {
+
+// Holds a layer's shapes in the scene; draws nothing itself.
+class LayerItem : public QGraphicsItem {
+public:
+    LayerItem() { setFlag(ItemHasNoContents); }
+    QRectF boundingRect() const override { return {}; }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+} // namespace
+
+Layer::Layer(DrawingCanvas* canvas)
+    : canvas_(canvas)
+    , container_(new LayerItem)
+{
+    canvas_->scene()->addItem(container_);
+}
+
+Layer::~Layer()
+{
+    clear();
+    delete container_;
+}
+
+int Layer::index() const
+{
+    for (int i = 0; i < canvas_->layerCount(); ++i)
+        if (canvas_->layer(i) == this)
+            return i;
+    return -1;
+}
+
+int Layer::indexOf(const Shape* s) const
+{
+    return (s && s->layer_ == this) ? s->indexInLayer_ : -1;
+}
+
+void Layer::addShape(Shape* s)
+{
+    if (!s)
+        return;
+    if (s->layer_)
+        s->layer_->detach(s);
+    s->creatingCanvas_ = nullptr;
+    s->layer_ = this;
+    s->indexInLayer_ = int(shapes_.size());
+    // Stacking follows the vector: a new shape gets a z above every other of the layer.
+    s->setZValue(shapes_.empty() ? 0.0 : shapes_.back()->zValue() + 1.0);
+    shapes_.push_back(s);
+    s->setParentItem(container_);
+    canvas_->shapeInsertedInto(this, s);
+}
+
+void Layer::detach(Shape* s)
+{
+    int i = s->indexInLayer_;
+    if (i < 0 || i >= int(shapes_.size()) || shapes_[size_t(i)] != s) {
+        const auto it = std::find(shapes_.begin(), shapes_.end(), s);
+        if (it == shapes_.end())
+            return;
+        i = int(it - shapes_.begin());
+    }
+    shapes_.erase(shapes_.begin() + i);
+    renumberFrom(i);
+    s->layer_ = nullptr;
+    s->indexInLayer_ = -1;
+    s->setParentItem(nullptr);
+}
+
+void Layer::renumberFrom(int first)
+{
+    for (size_t i = size_t(first); i < shapes_.size(); ++i)
+        shapes_[i]->indexInLayer_ = int(i);
+}
+
+void Layer::clear()
+{
+    if (shapes_.empty())
+        return;
+    canvas_->forgetLayerSelection(this);
+    std::vector<Shape*> gone;
+    gone.swap(shapes_);
+    for (Shape* s : gone) {
+        s->layer_ = nullptr;
+        s->indexInLayer_ = -1;
+        delete s;
+    }
+}
+
+bool Layer::isVisible() const
+{
+    return container_->isVisible();
+}
+
+void Layer::setVisible(bool visible)
+{
+    container_->setVisible(visible);
+}
+
+Shape* Layer::shapeAt(const QPointF& p) const
+{
+    for (Shape* s : shapes_)
+        if (s->contains(p) && s->isVisibleTo(container_) && s->acceptsHit(p))
+            return s;
+    return nullptr;
+}
+
+Shape* Layer::topmostSelectableAt(const QPointF& p) const
+{
+    for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it) {
+        Shape* s = *it;
+        if (!s->isLocked() && s->contains(p) && s->isVisibleTo(container_) && s->acceptsHit(p))
+            return s;
+    }
+    return nullptr;
+}
+
+void Layer::moveToFront()
+{
+    if (shapes_.empty())
+        return;
+    const auto firstMoved = std::stable_partition(shapes_.begin(), shapes_.end(),
+        [](const Shape* s) { return !s->selected_; });
+    if (firstMoved == shapes_.end())
+        return;
+    double z = 0;
+    for (const Shape* s : shapes_)
+        z = std::max(z, s->zValue());
+    for (auto it = firstMoved; it != shapes_.end(); ++it)
+        (*it)->setZValue(++z);
+    renumberFrom(0);
+}
+
+} // namespace canvas

@@ -1,0 +1,74 @@
+#pragma once
+// One layer of the drawing canvas: its shapes in z-order (index 0 at the back), shown or
+// hidden as a whole, with a few fields that its user keeps on it. The canvas owns its layers,
+// a layer owns its shapes.
+
+#include <QPointF>
+
+#include <vector>
+
+class QGraphicsItem;
+
+namespace canvas {
+
+class DrawingCanvas;
+class Shape;
+
+class Layer {
+public:
+    ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    DrawingCanvas* canvas() const { return canvas_; }
+    int index() const;
+
+    int shapeCount() const { return int(shapes_.size()); }
+    Shape* shape(int i) const { return shapes_.at(size_t(i)); }
+    const std::vector<Shape*>& shapes() const { return shapes_; }
+    int indexOf(const Shape* s) const;
+
+    // Adds the shape on top of the z-order and takes ownership; the canvas reports it as
+    // inserted before this returns. A shape already on a layer is moved here.
+    void addShape(Shape* s);
+    // Frees every shape of the layer.
+    void clear();
+
+    bool isVisible() const;
+    void setVisible(bool visible);
+
+    // The shape at a point: going from back to front, the first shape that is visible,
+    // whose bounds contain the point (half-open) and that accepts the hit.
+    Shape* shapeAt(const QPointF& p) const;
+    // The same from front to back, skipping locked shapes (the canvas's own clicks).
+    Shape* topmostSelectableAt(const QPointF& p) const;
+
+    // Fields kept for the layer's user.
+    int keyId() const { return keyId_; }
+    void setKeyId(int id) { keyId_ = id; }
+    double cursorTop() const { return cursorTop_; }
+    void setCursorTop(double top) { cursorTop_ = top; }
+    int verticalScroll() const { return verticalScroll_; }
+    void setVerticalScroll(int v) { verticalScroll_ = v; }
+
+    // The item that holds the layer's shapes in the scene.
+    QGraphicsItem* container() const { return container_; }
+
+private:
+    friend class DrawingCanvas;
+    friend class Shape;
+
+    explicit Layer(DrawingCanvas* canvas);
+    void detach(Shape* s);       // the shape leaves the layer (it is being freed or moved)
+    void renumberFrom(int first); // index and z value of shapes from `first` on
+    void moveToFront(); // the selected shapes go to the front, keeping their order
+
+    DrawingCanvas* canvas_;
+    QGraphicsItem* container_;
+    std::vector<Shape*> shapes_;
+    int keyId_ = 0;
+    double cursorTop_ = 0;
+    int verticalScroll_ = 0;
+};
+
+} // namespace canvas
