@@ -65,6 +65,27 @@ int writeFirstSubprogram(TDM1& dm, const QString& name, const NewProjectEditorHo
 
 } // namespace
 
+int writeNewProjectRows(TDM1& dm, const QString& projectName, const NewProjectEditorHooks& hooks, const QDateTime& now,
+                        int* firstNetId)
+{
+    db::Transaction tx(dm.D1);
+    writeOperandRows(dm);
+    if (hooks.operandFilterAndLoad)
+        hooks.operandFilterAndLoad();
+    dm.D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON = ? WHERE OPRTIPID = ?"),
+               {schema::kInputFilterDefault, schema::kInputFilterOperandType});
+    writeProjectData(dm, projectName, now);
+    int keyId = -1;
+    int netId = -1;
+    const QString firstName = dm.textOf(TXT(234)).Caption;
+    if (!firstName.isEmpty())
+        keyId = writeFirstSubprogram(dm, firstName, hooks, netId);
+    tx.commit();
+    if (firstNetId)
+        *firstNetId = netId;
+    return keyId;
+}
+
 NewProjectResult YeniProjeYap(TDM1& dm, const QString& projectPath, const NewProjectEditorHooks& hooks, const QDateTime& now)
 {
     NewProjectResult result;
@@ -78,17 +99,7 @@ NewProjectResult YeniProjeYap(TDM1& dm, const QString& projectPath, const NewPro
         schema::createProjectTables(created);
         dm.connectWorkingCopy();
 
-        db::Transaction tx(dm.D1);
-        writeOperandRows(dm);
-        if (hooks.operandFilterAndLoad)
-            hooks.operandFilterAndLoad();
-        dm.D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON = ? WHERE OPRTIPID = ?"),
-                   {schema::kInputFilterDefault, schema::kInputFilterOperandType});
-        writeProjectData(dm, QFileInfo(projectPath).completeBaseName(), now);
-        const QString firstName = dm.textOf(TXT(234)).Caption;
-        if (!firstName.isEmpty())
-            result.firstKeyId = writeFirstSubprogram(dm, firstName, hooks, netId);
-        tx.commit();
+        result.firstKeyId = writeNewProjectRows(dm, QFileInfo(projectPath).completeBaseName(), hooks, now, &netId);
         dm.disconnectCreation();
         result.created = true;
     } catch (const db::Error& e) {

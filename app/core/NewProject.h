@@ -35,6 +35,13 @@ struct NewProjectResult {
 // operand rows, the properties row and the first subprogram are written in one transaction.
 // At the end the project path is `projectPath`, the format revision 20 and the modified,
 // new-project and no-file flags are clear.
+// Steps after the tables exist, on the connected working copy, in one transaction: the
+// operand rows, the editor's load, the input power-on values, the properties row and the
+// first subprogram. Returns the KeyID of the first subprogram (-1 when text 234 is empty)
+// and its label's NetID in `firstNetId`. Throws db::Error.
+int writeNewProjectRows(TDM1& dm, const QString& projectName, const NewProjectEditorHooks& hooks, const QDateTime& now,
+                        int* firstNetId = nullptr);
+
 NewProjectResult YeniProjeYap(TDM1& dm, const QString& projectPath, const NewProjectEditorHooks& hooks = {},
                               const QDateTime& now = QDateTime::currentDateTime());
 

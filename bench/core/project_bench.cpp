@@ -1,0 +1,190 @@
+// Figures of the project database, each next to its baseline in the same run:
+//  - the rows of a new project (about 6,400 operand rows, one transaction, connection open)
+//    against a raw prepared insert of the same operand rows;
+//  - one element with its parameter rows, operands and usage counters (one transaction)
+//    against one single-row commit.
+
+#include "core/NewProject.h"
+#include "core/ProcessState.h"
+#include "core/ProductFolder.h"
+#include "core/ProjectSchema.h"
+#include "core/ShippedData.h"
+#include "core/TDM1.h"
+#include "platform/db/Database.h"
+#include "platform/settings/Settings.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct Environment {
+    QTemporaryDir dir;
+    std::unique_ptr<platform::Settings> settings;
+    std::unique_ptr<core::ProductFolder> product;
+    core::ProcessState state;
+    std::unique_ptr<core::TDM1> dm;
+
+    Environment()
+    {
+        qputenv("TALOSOFT_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        settings = std::make_unique<platform::Settings>();
+        product = std::make_unique<core::ProductFolder>(core::ProductFolder::defaultRoot());
+        const core::InstallResult r = core::installShippedData(QStringLiteral(TALO_SHARE_DIR), *product, *settings);
+        if (!r.errors.isEmpty())
+            throw std::runtime_error(r.errors.join(QLatin1Char('\n')).toStdString());
+        dm = std::make_unique<core::TDM1>(*product, *settings, state);
+        dm->connectStartup();
+        // An instruction with three parameter boxes.
+        for (int pid : {901, 902, 903})
+            dm->s1.insert(QStringLiteral("prmt"), {QStringLiteral("pid"), QStringLiteral("kid")}, {pid, 900});
+    }
+
+    // A fresh working copy with the tables and no rows, connected.
+    void freshWorkingCopy()
+    {
+        db::Database& d = dm->createWorkingCopy();
+        core::schema::createProjectTables(d);
+        d.exec(QStringLiteral("DELETE FROM WATCHLIST"));
+        dm->connectWorkingCopy();
+        dm->disconnectCreation();
+    }
+
+    void emptyProjectTables()
+    {
+        for (const core::schema::TableDef& t : core::schema::projectTables())
+            dm->D1.exec(QStringLiteral("DELETE FROM \"%1\"").arg(t.name));
+    }
+};
+
+Environment& env()
+{
+    static Environment e;
+    return e;
+}
+
+void BM_NewProjectRows(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.emptyProjectTables();
+        state.ResumeTiming();
+        core::writeNewProjectRows(*e.dm, QStringLiteral("Bench"), {}, now);
+    }
+    state.counters["operand_rows"] = e.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE")).toInt();
+}
+
+// The same operand rows through one prepared statement on a connection of its own to the
+// same file, in one transaction.
+void BM_RawPreparedOperandInsert(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    struct Type {
+        QByteArray opr;
+        int count;
+        int key;
+    };
+    std::vector<Type> types;
+    db::Query q(e.dm->s1, QStringLiteral("SELECT * FROM oprliste ORDER BY rowid"));
+    q.open();
+    for (const db::Row& r : q.rows())
+        if (!r.asBool(QStringLiteral("SISTEMDEN")))
+            types.push_back({r.asString(QStringLiteral("OPRAD")).toUtf8(), r.asInteger(QStringLiteral("ADET")),
+                             r.asInteger(QStringLiteral("KEYID"))});
+
+    sqlite3* raw = nullptr;
+    const QByteArray path = e.product->workingCopyPath().toUtf8();
+    const QByteArray key = e.dm->projectPassword().toUtf8();
+    sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(raw, key.constData(), key.size());
+    sqlite3_exec(raw, "PRAGMA kdf_iter = 64000; PRAGMA cipher_page_size = 1024;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    const char* sql = "INSERT INTO OPRDESCLISTE (CPUMODEL, OPR, ADRES, DESCRIPTION, OPRTIPID, USED, MODULIDSRT) "
+                      "VALUES ('1', ?, ?, '', ?, 0, ?)";
+    if (sqlite3_prepare_v2(raw, sql, -1, &insert, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(raw));
+        sqlite3_close(raw);
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(raw, "DELETE FROM OPRDESCLISTE", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        rows = 0;
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (const Type& t : types)
+            for (int n = 0; n < t.count; ++n) {
+                const QByteArray moduleKey = QByteArray::number(t.key) + '-' + QByteArray::number(n);
+                sqlite3_bind_text(insert, 1, t.opr.constData(), t.opr.size(), SQLITE_TRANSIENT);
+                sqlite3_bind_int(insert, 2, n);
+                sqlite3_bind_int(insert, 3, t.key);
+                sqlite3_bind_text(insert, 4, moduleKey.constData(), moduleKey.size(), SQLITE_TRANSIENT);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+                ++rows;
+            }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+    state.counters["operand_rows"] = rows;
+}
+
+// One element as the editor places it: the element with its three parameter rows, the
+// operands entered and their usage counters raised, as one command.
+void BM_ElementInsert(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    core::writeNewProjectRows(*e.dm, QStringLiteral("Bench"), {}, QDateTime::currentDateTime());
+    int address = 0;
+    for (auto _ : state) {
+        db::Transaction tx(e.dm->D1);
+        const int kid = e.dm->YeniKyt(1, 0, 900, 32, 18);
+        const QString a = QString::number(address++ % 1024);
+        for (int pid : {901, 902, 903}) {
+            e.dm->DBParUpdate(kid, pid, a, QStringLiteral("MB"), 5);
+            e.dm->usedset(QStringLiteral("MB"), a, 1);
+        }
+        tx.commit();
+    }
+}
+
+void BM_SingleRowCommit(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    core::writeNewProjectRows(*e.dm, QStringLiteral("Bench"), {}, QDateTime::currentDateTime());
+    for (auto _ : state)
+        e.dm->D1.insert(QStringLiteral("KontakLayout"), {QStringLiteral("KTipID"), QStringLiteral("Kx"), QStringLiteral("Ky")},
+                        {900, 32, 18});
+}
+
+} // namespace
+
+BENCHMARK(BM_NewProjectRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawPreparedOperandInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ElementInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SingleRowCommit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
