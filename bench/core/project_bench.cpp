@@ -45,7 +45,7 @@ struct Environment {
         dm->connectStartup();
         // An instruction with three parameter boxes.
         for (int pid : {901, 902, 903})
-            dm->s1.insert(QStringLiteral("prmt"), {QStringLiteral("pid"), QStringLiteral("kid")}, {pid, 900});
+            dm->s1.insert(QStringLiteral("prmt"), {QStringLiteral("pid"), QStringLiteral("kid")}, {pid, 9900});
     }
 
     // A fresh working copy with the tables and no rows, connected.
@@ -153,7 +153,7 @@ void BM_ElementInsert(benchmark::State& state)
     int address = 0;
     for (auto _ : state) {
         db::Transaction tx(e.dm->D1);
-        const int kid = e.dm->YeniKyt(1, 0, 900, 32, 18);
+        const int kid = e.dm->YeniKyt(1, 0, 9900, 32, 18);
         const QString a = QString::number(address++ % 1024);
         for (int pid : {901, 902, 903}) {
             e.dm->DBParUpdate(kid, pid, a, QStringLiteral("MB"), 5);
@@ -170,7 +170,7 @@ void BM_SingleRowCommit(benchmark::State& state)
     core::writeNewProjectRows(*e.dm, QStringLiteral("Bench"), {}, QDateTime::currentDateTime());
     for (auto _ : state)
         e.dm->D1.insert(QStringLiteral("KontakLayout"), {QStringLiteral("KTipID"), QStringLiteral("Kx"), QStringLiteral("Ky")},
-                        {900, 32, 18});
+                        {9900, 32, 18});
 }
 
 } // namespace

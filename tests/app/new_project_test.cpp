@@ -135,14 +135,15 @@ TEST_F(NewProjectTest, PropertiesWatchTabSubprogramAndLabel)
     EXPECT_EQ(count("SELECT count(*) FROM WATCHLIST"), 1);
     EXPECT_EQ(dm->D1.scalar("SELECT WATCHNAME FROM WATCHLIST WHERE WATHCKEY = 1").toString(), "Link1");
 
-    // The first subprogram is named by text 234 (English is the shipped language).
+    // The first subprogram is named by text 234.
     db::Query l(dm->D1, "SELECT * FROM Layerlist");
     l.open();
     ASSERT_EQ(l.recordCount(), 1);
     EXPECT_EQ(l.rows().front().asInteger("KeyID"), 1);
     EXPECT_EQ(r.firstKeyId, 1);
     EXPECT_EQ(l.rows().front().asInteger("Layerindex"), 0);
-    EXPECT_EQ(l.rows().front().asString("LayerAd"), "Main Program");
+    EXPECT_FALSE(dm->textOf(core::TXT(234)).Caption.isEmpty());
+    EXPECT_EQ(l.rows().front().asString("LayerAd"), dm->textOf(core::TXT(234)).Caption);
     EXPECT_TRUE(l.rows().front().isNull("LayerInterrptNo"));
 
     db::Query n(dm->D1, "SELECT * FROM NetworkList");

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         testsupport::ProjectTest::SetUp();
-        addTemplates(50, {31, 30, 32});   // stored order is not pid order
+        addTemplates(9050, {31, 30, 32});   // stored order is not pid order
         const core::NewProjectResult r = core::YeniProjeYap(*dm, home.file("p/Test.vrp"));
         ASSERT_TRUE(r.created) << r.error.toStdString();
     }
@@ -48,12 +48,12 @@ protected:
 
 TEST_F(RowOperationsTest, YeniKytAppendsTheElementAndOneParameterRowPerTemplate)
 {
-    const int kid = dm->YeniKyt(1, 4, 50, 104, 120);
+    const int kid = dm->YeniKyt(1, 4, 9050, 104, 120);
     EXPECT_EQ(kid, 1);
     db::Query q(dm->D1, "SELECT * FROM KontakLayout WHERE KId = ?");
     q.open({kid});
     ASSERT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(q.rows().front().asInteger("KTipID"), 50);
+    EXPECT_EQ(q.rows().front().asInteger("KTipID"), 9050);
     EXPECT_EQ(q.rows().front().asInteger("Kx"), 104);
     EXPECT_EQ(q.rows().front().asInteger("Ky"), 120);
     EXPECT_EQ(q.rows().front().asInteger("KPageNo"), 1);
@@ -61,7 +61,7 @@ TEST_F(RowOperationsTest, YeniKytAppendsTheElementAndOneParameterRowPerTemplate)
     EXPECT_EQ(parameters(kid), (QStringList{"31 ?? ?? 0 NULL 1", "30 ?? ?? 0 NULL 1", "32 ?? ?? 0 NULL 1"}));
 
     // An instruction without templates: the element only.
-    const int bare = dm->YeniKyt(1, 0, 77, 32, 18);
+    const int bare = dm->YeniKyt(1, 0, 9077, 32, 18);
     EXPECT_EQ(bare, 2);
     EXPECT_TRUE(parameters(bare).isEmpty());
     EXPECT_EQ(count("SELECT count(*) FROM KontakParList"), 3);
@@ -69,21 +69,21 @@ TEST_F(RowOperationsTest, YeniKytAppendsTheElementAndOneParameterRowPerTemplate)
 
 TEST_F(RowOperationsTest, ElementIdsAreNeverReusedAndExplicitIdsAreKept)
 {
-    EXPECT_EQ(dm->YeniKyt(1, 0, 77, 0, 0), 1);
-    EXPECT_EQ(dm->YeniKyt(1, 0, 77, 0, 0), 2);
+    EXPECT_EQ(dm->YeniKyt(1, 0, 9077, 0, 0), 1);
+    EXPECT_EQ(dm->YeniKyt(1, 0, 9077, 0, 0), 2);
     dm->KytSil(2);
-    EXPECT_EQ(dm->YeniKyt(1, 0, 77, 0, 0), 3);
+    EXPECT_EQ(dm->YeniKyt(1, 0, 9077, 0, 0), 3);
     // Ids written as they are, as a project read back from a controller does.
     dm->D1.insert("KontakLayout", {"KId", "KTipID"}, {40, 77});
     dm->D1.insert("KontakLayout", {"KId", "KTipID"}, {40, 78});
     EXPECT_EQ(count("SELECT count(*) FROM KontakLayout WHERE KId = 40"), 2);
-    EXPECT_EQ(dm->YeniKyt(1, 0, 77, 0, 0), 41);
+    EXPECT_EQ(dm->YeniKyt(1, 0, 9077, 0, 0), 41);
 }
 
 TEST_F(RowOperationsTest, KytSilAndKytUpdTouchOnlyTheElementRow)
 {
-    const int a = dm->YeniKyt(1, 0, 50, 32, 18);
-    const int b = dm->YeniKyt(1, 0, 50, 104, 18);
+    const int a = dm->YeniKyt(1, 0, 9050, 32, 18);
+    const int b = dm->YeniKyt(1, 0, 9050, 104, 18);
     dm->KytUpd(b, 2, 7, 51, 176, 120);
     db::Query q(dm->D1, "SELECT KPageNo, KnetNo, KTipID, Kx, Ky FROM KontakLayout WHERE KId = ?");
     q.open({b});
@@ -96,7 +96,7 @@ TEST_F(RowOperationsTest, KytSilAndKytUpdTouchOnlyTheElementRow)
 
 TEST_F(RowOperationsTest, DBParUpdateStoresTheOperandAndItsNumber)
 {
-    const int kid = dm->YeniKyt(1, 0, 50, 32, 18);
+    const int kid = dm->YeniKyt(1, 0, 9050, 32, 18);
     const struct {
         const char* text;
         int adres;
@@ -145,11 +145,11 @@ TEST_F(RowOperationsTest, UsedsetCountsOnTheOperandRowOnly)
 
 TEST_F(RowOperationsTest, KontakidusedsetCountsEveryValidParameterOfTheElement)
 {
-    const int kid = dm->YeniKyt(1, 0, 50, 32, 18);
+    const int kid = dm->YeniKyt(1, 0, 9050, 32, 18);
     dm->DBParUpdate(kid, 31, "12", "MI", 1);
     dm->DBParUpdate(kid, 30, "5", "#", 999);   // a constant
     // template 32 stays "??"
-    const int other = dm->YeniKyt(1, 0, 50, 104, 18);
+    const int other = dm->YeniKyt(1, 0, 9050, 104, 18);
     dm->DBParUpdate(other, 31, "12", "MI", 1);
 
     dm->kontakidusedset(kid, 1);
@@ -182,9 +182,9 @@ TEST_F(RowOperationsTest, NetworkLabels)
 
 TEST_F(RowOperationsTest, ModifiedFlagRules)
 {
-    const int kid = dm->YeniKyt(1, 0, 50, 32, 18);
+    const int kid = dm->YeniKyt(1, 0, 9050, 32, 18);
     dm->DBParUpdate(kid, 31, "12", "MI", 1);
-    const int doomed = dm->YeniKyt(1, 0, 77, 0, 0);
+    const int doomed = dm->YeniKyt(1, 0, 9077, 0, 0);
     const struct {
         const char* name;
         std::function<void()> run;
@@ -193,7 +193,7 @@ TEST_F(RowOperationsTest, ModifiedFlagRules)
         {"DBParUpdate", [&] { dm->DBParUpdate(kid, 30, "4", "MB", 5); }, true},
         {"DBNetWorkUpdate", [&] { dm->DBNetWorkUpdate(1, 1, -1, "Start", ""); }, true},
         {"DBNetworkekle", [&] { dm->DBNetworkekle(102, 1, 1, "Label"); }, true},
-        {"YeniKyt", [&] { dm->YeniKyt(1, 0, 50, 104, 18); }, true},
+        {"YeniKyt", [&] { dm->YeniKyt(1, 0, 9050, 104, 18); }, true},
         {"KytUpd", [&] { dm->KytUpd(kid, 1, 0, 50, 176, 18); }, true},
         {"KytSil", [&] { dm->KytSil(doomed); }, true},
         {"element table post",
