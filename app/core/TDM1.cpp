@@ -58,7 +58,6 @@ TDM1::TDM1(const ProductFolder& product, const platform::Settings& settings, Pro
       ABSQ_OprList(db::Database(), kOperandTypesSql),
       ABST_GenelAyar(db::Database(), QStringLiteral("GenelAyar")),
       ABSFileList(db::Database(), kRecentSql),
-      ABSQuery1(db::Database()),
       ABSTable1(db::Database(), QStringLiteral("GenelAyar")),
       ABST_Analiz(db::Database(), kPreviewSql),
       product_(product),
@@ -84,9 +83,7 @@ void TDM1::connectStartup()
     lng = db::Database::open(product_.languagePath(), projectPassword());
     ABSTable1 = db::Table(lng, QStringLiteral("GenelAyar"));
     ABSTable1.open();
-    const int language = ABSTable1.recordCount() > 0 ? ABSTable1.asInteger(QStringLiteral("DefLng")) : 1;
-    ABSQuery1 = db::Query(lng, QStringLiteral("SELECT * FROM Lang WHERE LangID = ? ORDER BY rowid"));
-    ABSQuery1.open({language});
+    language.select(lng, ABSTable1.recordCount() > 0 ? ABSTable1.asInteger(QStringLiteral("DefLng")) : 1);
 
     if (QFileInfo::exists(product_.plcListPath()))
         DPLCPW = db::Database::open(product_.plcListPath(), projectPassword());
@@ -187,12 +184,7 @@ void TDM1::createSubprogramFile(const QString& path)
 
 void TDM1::disconnectSubprogramFile() { dsub.close(); }
 
-LangFade TDM1::textOf(TextId id)
-{
-    if (!ABSQuery1.isOpen() || !ABSQuery1.locate({QStringLiteral("LabelID")}, {id.id}))
-        return {};
-    return {ABSQuery1.row().asString(QStringLiteral("Caption")), ABSQuery1.row().asString(QStringLiteral("Hint"))};
-}
+LangFade TDM1::textOf(TextId id) { return language.LangVer(id); }
 
 // ---- Row operations -------------------------------------------------------------------
 

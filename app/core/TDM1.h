@@ -21,6 +21,7 @@
 // savepoint inside the caller's). Outside text reaches the statements only as bound
 // parameters.
 
+#include "core/Language.h"
 #include "core/ProcessState.h"
 #include "core/ProductFolder.h"
 #include "core/Texts.h"
@@ -104,7 +105,9 @@ public:
     db::Table ABST_GenelAyar;     // GenelAyar
     db::Query ABSFileList;        // Projeliste: the recent-project list
     // ---- Datasets on lng, prj_list ------------------------------------------------------
-    db::Query ABSQuery1;          // Lang rows of the current language
+    // The texts of the current language (read from lng at start-up; the chooser switches
+    // them), the one source of LangVer.
+    Language language;
     db::Table ABSTable1;          // GenelAyar of lng.qwe (DefLng)
     db::Query ABST_Analiz;        // ProjeData, the eight columns up to NetBoy (old files too)
 
