@@ -1,18 +1,142 @@
 #include "app/TForm1.h"
 
+#include "app/TfrmConfig.h"
+#include "core/Localise.h"
 #include "core/ProjectChecksum.h"
+#include "core/ProjectSchema.h"
 #include "core/ProjectUpgrade.h"
-#include "core/Texts.h"
+#include "core/RecentList.h"
+#include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/shell/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
 
 using core::TXT;
 
+namespace {
+
+QString helpFileFor(int language)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    return dir + (language == 1 ? QStringLiteral("/talosoft.chm") : QStringLiteral("/talosoft_Eng.chm"));
+}
+
+QString dateText(const QDateTime& t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+}
+
+} // namespace
+
 TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& settings, platform::Prompts& prompts,
-               QWidget* parent)
-    : QMainWindow(parent), dm_(dm), state_(state), settings_(settings), prompts_(prompts)
+               platform::Shell* shell, platform::Clock* clock, QWidget* parent)
+    : QMainWindow(parent), dm_(dm), state_(state), settings_(settings), prompts_(prompts), frame_(this)
 {
     setObjectName(QStringLiteral("Form1"));
+    if (!shell) {
+        ownShell_ = std::make_unique<platform::DesktopShell>();
+        shell = ownShell_.get();
+    }
+    if (!clock) {
+        ownClock_ = std::make_unique<platform::SystemClock>();
+        clock = ownClock_.get();
+    }
+    shell_ = shell;
+    clock_ = clock;
+    helpGate_ = std::make_unique<core::HelpGate>(*shell_, prompts_, helpFileFor(dm_.language.current()));
+    helpGate_->setOnLeave([this] {
+        unsetCursor();
+        if (hooks.clearPaletteSelection)
+            hooks.clearPaletteSelection();
+    });
+    dm_.recentListChanged = [this] { dosyalistetara(); };
+    setCentralWidget(frame_.root);
+    resize(1024, 720);
+    connectFrame();
+    setProjectLoaded(false);
 }
+
+TForm1::~TForm1() { dm_.recentListChanged = nullptr; }
+
+void TForm1::connectFrame()
+{
+    MainFrame& f = frame_;
+    connect(f.AdvOfficePager1, &QTabWidget::currentChanged, this, [this](int index) { AdvOfficePager1Change(index); });
+    connect(f.Programdili1, &QAction::triggered, this, [this] { Programdili1Click(); });
+    connect(f.Sonalmprojeler1, &QAction::triggered, this, [this] { Sonalmprojeler1Click(); });
+    connect(f.Projezellikleri1, &QAction::triggered, this, [this] { Projezellikleri1Click(); });
+    connect(f.Uploadetkin1, &QAction::triggered, this, [this] {
+        // The action checks itself on a click; undo that, the switch decides.
+        frame_.Uploadetkin1->setChecked(!frame_.Uploadetkin1->isChecked());
+        ACTUploadenabExecute();
+    });
+    connect(f.closeButton, &QToolButton::clicked, this, [this] { close(); });
+    connect(f.AdvGlowButton39, &QToolButton::clicked, this, [this] { AdvGlowButton39Click(); });
+    connect(f.AdvGlowButton38, &QToolButton::clicked, this, [this] { AdvGlowButton38Click(); });
+    connect(f.HTMLabel1, &QLabel::linkActivated, this, [this](const QString& link) { HTMLabel1AnchorClick(link); });
+    connect(f.DBEdit1, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(); });
+    connect(f.DBEdit3, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(); });
+    connect(f.DBEdit2, &QLineEdit::textEdited, this, [this] { DBEdit2KeyUp(); });
+    connect(f.DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (!loadingProperties_)
+            DBMemo1KeyUp();
+    });
+    connect(f.AdvOfficeCheckBox1, &QCheckBox::toggled, this, [this] { AdvOfficeCheckBox1Click(); });
+
+    auto forward = [this](QAction* action, std::function<void()> FrameHooks::*hook) {
+        connect(action, &QAction::triggered, this, [this, hook] {
+            if (hooks.*hook)
+                (hooks.*hook)();
+        });
+    };
+    forward(f.Yeniproje1, &FrameHooks::newProject);
+    forward(f.Projeac1, &FrameHooks::openProject);
+    forward(f.Kaydet1, &FrameHooks::saveProject);
+    forward(f.Farklikaydet1, &FrameHooks::saveProjectAs);
+    forward(f.Sonprojeac1, &FrameHooks::reopenWorkingCopy);
+    forward(f.PLCdenyukle1, &FrameHooks::uploadFromPlc);
+    forward(f.Firmwarekontrol1, &FrameHooks::firmwareCheck);
+    forward(f.Firmwaredosya1, &FrameHooks::firmwareFromFile);
+    forward(f.Hakkinda1, &FrameHooks::about);
+    for (QAction* a : {f.Yeniproje1, f.Projeac1, f.Kaydet1})
+        addAction(a);   // their shortcuts work from every page
+
+    // The window sees F1 and Esc before its controls.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F1); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Escape); });
+}
+
+// ---- Texts ------------------------------------------------------------------------------
+
+core::LangFade TForm1::LangVer(int id) const { return dm_.language.LangVer(id); }
+
+void TForm1::message(core::TextId id) { prompts_.message(LangVer(id).Caption); }
+
+void TForm1::formLngInit() { core::localise(this, dm_.language); }
+
+TfrmConfig& TForm1::frmConfig()
+{
+    if (!frmConfig_)
+        frmConfig_ = new TfrmConfig(dm_.language, dm_.lng, dm_.product().language2Path(), dm_.projectPassword(), prompts_, this);
+    return *frmConfig_;
+}
+
+void TForm1::Programdili1Click() { frmConfig().exec(); }
+
+// ---- Project database -------------------------------------------------------------------
 
 bool TForm1::YeniProjeYap(const QString& projectPath)
 {
@@ -33,3 +157,225 @@ bool TForm1::VersiyonDuzelt(const QString& mode)
 QString TForm1::ProjeChekSumVer() { return core::ProjeChekSumVer(dm_.D1); }
 
 void TForm1::ProjeChekSumKaydet(const QString& checksum) { core::ProjeChekSumKaydet(dm_.D1, checksum); }
+
+// ---- Frame ------------------------------------------------------------------------------
+
+void TForm1::setProjectLoaded(bool loaded)
+{
+    QTabWidget* pages = frame_.AdvOfficePager1;
+    for (int index : {int(MainFrame::EditorPage), int(MainFrame::OperandPage), int(MainFrame::SimulationPage)})
+        pages->setTabEnabled(index, loaded);
+    frame_.Uploadetkin1->setEnabled(loaded);
+    frame_.propertiesPanel->setEnabled(loaded);
+    if (loaded) {
+        loadProjectProperties();
+    } else {
+        loadingProperties_ = true;
+        for (QLineEdit* e : {frame_.DBEdit1, frame_.DBEdit2, frame_.DBEdit3, frame_.createdField, frame_.revisedField,
+                             frame_.revisionField})
+            e->clear();
+        frame_.DBMemo1->clear();
+        loadingProperties_ = false;
+    }
+}
+
+void TForm1::setSimulationAvailable(bool available)
+{
+    frame_.AdvOfficePager1->setTabVisible(MainFrame::SimulationPage, available);
+}
+
+void TForm1::AdvOfficePager1Change(int index)
+{
+    QTabWidget* pages = frame_.AdvOfficePager1;
+    const bool simulationPageOn = pages->isTabEnabled(MainFrame::SimulationPage) && pages->isTabVisible(MainFrame::SimulationPage);
+    if (simulationPageOn && index == MainFrame::SimulationPage && hooks.enterSimulationPage)
+        hooks.enterSimulationPage();
+    if (state_.simulation) {
+        if (hooks.stopSimulation)
+            hooks.stopSimulation();
+        state_.simulation = false;
+    }
+    if (simulationPageOn && index != MainFrame::SimulationPage && hooks.destroySimulationPanels)
+        hooks.destroySimulationPanels();
+    if (index == MainFrame::EditorPage && hooks.blinkCursor)
+        hooks.blinkCursor();
+    if (index == MainFrame::OperandPage && pages->isTabEnabled(MainFrame::OperandPage) && hooks.reloadOperandGrid)
+        hooks.reloadOperandGrid();
+}
+
+void TForm1::MesajYaz(const QString& text)
+{
+    frame_.AdvOfficePager2->setCurrentWidget(frame_.AdvOfficePage6);
+    frame_.Memo1->appendPlainText(core::statusLine(clock_->now().time(), text));
+    // Let the line show at once; user input waits, so no second command starts meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- Help -------------------------------------------------------------------------------
+
+bool TForm1::HelpGoster(int topic) { return helpGate_->HelpGoster(topic); }
+
+void TForm1::AdvGlowButton39Click()
+{
+    helpGate_->enterHelpMode();
+    setCursor(Qt::WhatsThisCursor);
+}
+
+void TForm1::AdvGlowButton38Click() { helpGate_->show(2500); }
+
+void TForm1::FormKeyDown(int key)
+{
+    if (key == Qt::Key_F1) {
+        helpGate_->show(2500);
+    } else if (key == Qt::Key_Escape) {
+        if (hooks.cancelNewShape)
+            hooks.cancelNewShape();
+        if (hooks.clearPaletteSelection)
+            hooks.clearPaletteSelection();
+    }
+}
+
+// ---- Recent projects --------------------------------------------------------------------
+
+void TForm1::dosyalistetara()
+{
+    if (!dm_.s1.isOpen())
+        return;
+    core::RecentList list(dm_.s1);
+    frame_.HTMLabel1->setText(core::recentListHtml(list.entries(), dm_.language));
+}
+
+void TForm1::dosyalisteekle(const QString& path)
+{
+    if (!dm_.s1.isOpen())
+        return;
+    QString author;
+    QDateTime revised;
+    try {
+        dm_.connectProjectPreview();
+        dm_.ABST_Analiz.open();
+        if (!dm_.ABST_Analiz.eof()) {
+            author = dm_.ABST_Analiz.row().asString(QStringLiteral("Yazan"));
+            revised = dm_.ABST_Analiz.row().asDateTime(QStringLiteral("SonRevizyonTarih"));
+        }
+    } catch (const db::Error&) {
+        // The preview is only for the author and date; the project is entered without them.
+    }
+    dm_.disconnectProjectPreview();
+    core::RecentList(dm_.s1).enter(path, author, revised, clock_->now());
+    dosyalistetara();
+}
+
+bool TForm1::refusedWhileRunning()
+{
+    if (!state_.editingRefused())
+        return false;
+    message(TXT(515));
+    return true;
+}
+
+void TForm1::HTMLabel1AnchorClick(const QString& link)
+{
+    if (refusedWhileRunning())
+        return;
+    if (hooks.saveQuestion && !hooks.saveQuestion())
+        return;
+    core::RecentList list(dm_.s1);
+    bool numeric = false;
+    const int no = link.toInt(&numeric);
+    const std::optional<core::RecentSlot> slot = numeric ? list.slot(no) : std::nullopt;
+    if (!slot || slot->Path.isEmpty()) {
+        dosyalistetara();
+        return;
+    }
+    const QString path = slot->Path;
+    if (!QFileInfo(path).isFile()) {
+        message(TXT(444));
+        return;
+    }
+    if (hooks.closeProject)
+        hooks.closeProject();
+    list.touch(no, clock_->now());
+    frame_.fileLocation->setText(path);
+    setWindowTitle(LangVer(TXT(217)).Caption + path);
+    state_.projectPath = path;
+    const VerifiedOpen result = hooks.openVerified ? hooks.openVerified(path) : VerifiedOpen::Failed;
+    if (result == VerifiedOpen::DigestMismatch) {
+        message(TXT(796));
+    } else if (result == VerifiedOpen::Opened) {
+        frame_.fileLocation->setText(path);
+        dosyalisteekle(path);
+    }
+    dosyalistetara();
+}
+
+void TForm1::Sonalmprojeler1Click() { frame_.startPanels->setCurrentIndex(0); }
+
+void TForm1::Projezellikleri1Click() { frame_.startPanels->setCurrentIndex(1); }
+
+// ---- Project properties -----------------------------------------------------------------
+
+void TForm1::loadProjectProperties()
+{
+    if (!dm_.D1.isOpen() || !dm_.D1.hasTable(core::schema::kProjeData))
+        return;
+    db::Query q(dm_.D1, QStringLiteral("SELECT * FROM ProjeData ORDER BY rowid LIMIT 1"));
+    q.open();
+    if (q.eof())
+        return;
+    const db::Row& r = q.row();
+    loadingProperties_ = true;
+    frame_.fileLocation->setText(state_.projectPath);
+    frame_.DBEdit1->setText(r.asString(QStringLiteral("Projead")));
+    frame_.DBEdit2->setText(r.asString(QStringLiteral("Yazan")));
+    frame_.DBEdit3->setText(r.asString(QStringLiteral("PassWord")).left(10));
+    frame_.createdField->setText(dateText(r.asDateTime(QStringLiteral("OlusturTarih"))));
+    frame_.revisedField->setText(dateText(r.asDateTime(QStringLiteral("SonRevizyonTarih"))));
+    frame_.revisionField->setText(r.asString(QStringLiteral("Revizyon")));
+    frame_.DBMemo1->setPlainText(r.asString(QStringLiteral("Notlar")));
+    frame_.Uploadetkin1->setChecked(!r.has(QStringLiteral("UploadEnable")) || r.isNull(QStringLiteral("UploadEnable")) ||
+                                    r.asInteger(QStringLiteral("UploadEnable")) == 1);
+    loadingProperties_ = false;
+}
+
+void TForm1::storeProperty(const QString& column, const QVariant& value)
+{
+    if (loadingProperties_ || !dm_.D1.isOpen())
+        return;
+    db::Table& t = dm_.ABST_ProjeTablo;
+    if (!t.isOpen())
+        t.open();
+    t.refresh();
+    t.first();
+    if (t.eof())
+        return;
+    t.edit();
+    t.setValue(column, value);
+    t.post();
+    // A user's edit of the properties is a change of the project: closing asks to save it.
+    state_.projectModified = true;
+}
+
+void TForm1::DBEdit1KeyUp()
+{
+    storeProperty(QStringLiteral("Projead"), frame_.DBEdit1->text());
+    storeProperty(QStringLiteral("PassWord"), frame_.DBEdit3->text());
+}
+
+void TForm1::DBEdit2KeyUp() { storeProperty(QStringLiteral("Yazan"), frame_.DBEdit2->text()); }
+
+void TForm1::DBMemo1KeyUp() { storeProperty(QStringLiteral("Notlar"), frame_.DBMemo1->toPlainText()); }
+
+void TForm1::AdvOfficeCheckBox1Click()
+{
+    frame_.DBEdit3->setEchoMode(frame_.AdvOfficeCheckBox1->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TForm1::ACTUploadenabExecute()
+{
+    if (refusedWhileRunning())
+        return;
+    QAction* check = frame_.Uploadetkin1;
+    check->setChecked(!check->isChecked());
+    storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0);
+}

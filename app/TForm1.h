@@ -1,43 +1,130 @@
 #pragma once
-// TForm1: the main window. The frame (pages, menus, tool bars) comes later; for now it
-// carries the project-database operations that other parts call through it and forwards
-// them to the logic in app/core.
+// TForm1: the main window. It holds the frame (main page control, start page with the
+// recent-project list and the project properties, the message area with the status log),
+// the help gate and the language chooser, and forwards the project-database operations to
+// the logic in app/core. What the frame asks of parts that arrive later (the editor, the
+// project commands, the simulation) goes through the hooks, which those parts fill in.
 
+#include "app/MainFrame.h"
+#include "core/HelpGate.h"
 #include "core/NewProject.h"
 #include "core/ProcessState.h"
 #include "core/TDM1.h"
+#include "core/Texts.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace platform {
+class Clock;
 class Prompts;
 class Settings;
+class Shell;
 }
+
+class TfrmConfig;
+
+// Result of a verified open of a project file into the working copy.
+enum class VerifiedOpen { Opened, DigestMismatch, Failed };
+
+struct FrameHooks {
+    // The editor.
+    std::function<void()> blinkCursor;            // switch the keyboard cursor's pen
+    std::function<void()> reloadOperandGrid;      // the operand table page's rows of the selected type
+    std::function<void()> cancelNewShape;         // leave the canvas's new-shape mode
+    std::function<void()> clearPaletteSelection;
+    // The simulation page and the running simulation.
+    std::function<void()> enterSimulationPage;
+    std::function<void()> stopSimulation;
+    std::function<void()> destroySimulationPanels;
+    // The project commands.
+    std::function<bool()> saveQuestion;           // false: the user cancelled
+    std::function<void()> closeProject;
+    std::function<VerifiedOpen(const QString&)> openVerified; // copy, compare digests, load
+    std::function<void()> newProject, openProject, saveProject, saveProjectAs, reopenWorkingCopy;
+    std::function<void()> uploadFromPlc, firmwareCheck, firmwareFromFile, about;
+};
 
 class TForm1 : public QMainWindow {
 public:
+    // `shell` and `clock` default to the desktop and the system clock.
     TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& settings, platform::Prompts& prompts,
-           QWidget* parent = nullptr);
+           platform::Shell* shell = nullptr, platform::Clock* clock = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
 
+    MainFrame& frame() { return frame_; }
+    FrameHooks hooks;
+    // The editor's part of a new project; the ladder editor fills these in.
+    core::NewProjectEditorHooks newProjectHooks;
+
+    // ---- Texts --------------------------------------------------------------------------
+    core::LangFade LangVer(int id) const;
+    core::LangFade LangVer(core::TextId id) const { return LangVer(id.id); }
+    void formLngInit();
+    void Programdili1Click();
+    TfrmConfig& frmConfig();
+
+    // ---- Project database ---------------------------------------------------------------
     // Creates the database of a new project for the project file `projectPath` (the file
     // itself is written by the first save). A failure is shown with the database's message.
-    // True when the project was created.
     bool YeniProjeYap(const QString& projectPath);
     // Upgrades the open working copy: "1" project properties columns, "2" parameter columns,
     // any other text nothing. A failure shows text 607, disconnects the working copy and
     // gives false.
     bool VersiyonDuzelt(const QString& mode);
-    // The checksum of the last build stored in the project ("" when never built).
     QString ProjeChekSumVer();
     void ProjeChekSumKaydet(const QString& checksum);
 
-    // The editor's part of a new project; the ladder editor fills these in.
-    core::NewProjectEditorHooks newProjectHooks;
+    // ---- Frame --------------------------------------------------------------------------
+    // Pages 1, 3 and 4 are enabled only while a project is loaded; the properties follow it.
+    void setProjectLoaded(bool loaded);
+    // The simulation page's tab is shown only when the PC compiler is there.
+    void setSimulationAvailable(bool available);
+    void AdvOfficePager1Change(int index);
+    void MesajYaz(const QString& text);
+
+    // ---- Help ---------------------------------------------------------------------------
+    bool HelpGoster(int topic);
+    void AdvGlowButton39Click();
+    void AdvGlowButton38Click();
+    void FormKeyDown(int key);
+    core::HelpGate& helpGate() { return *helpGate_; }
+
+    // ---- Recent projects and properties -------------------------------------------------
+    void dosyalistetara();
+    void dosyalisteekle(const QString& path);
+    void HTMLabel1AnchorClick(const QString& link);
+    void Sonalmprojeler1Click();
+    void Projezellikleri1Click();
+    void loadProjectProperties();
+    void DBEdit1KeyUp();
+    void DBEdit2KeyUp();
+    void DBMemo1KeyUp();
+    void AdvOfficeCheckBox1Click();
+    void ACTUploadenabExecute();
+
+    // Shows a language text in a message box.
+    void message(core::TextId id);
 
 private:
+    void connectFrame();
+    // Stores user edits of the project properties; they make the project modified.
+    void storeProperty(const QString& column, const QVariant& value);
+    bool refusedWhileRunning();
+
     core::TDM1& dm_;
     core::ProcessState& state_;
     platform::Settings& settings_;
     platform::Prompts& prompts_;
+    std::unique_ptr<platform::Shell> ownShell_;
+    std::unique_ptr<platform::Clock> ownClock_;
+    platform::Shell* shell_;
+    platform::Clock* clock_;
+    MainFrame frame_;
+    std::unique_ptr<core::HelpGate> helpGate_;
+    TfrmConfig* frmConfig_ = nullptr;
+    bool loadingProperties_ = false;
 };

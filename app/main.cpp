@@ -1,15 +1,16 @@
 // TaloSoft: the PLC programming environment.
 
+#include "app/TForm1.h"
+#include "core/ProcessState.h"
 #include "core/ProductFolder.h"
 #include "core/ShippedData.h"
+#include "core/TDM1.h"
 #include "platform/db/Database.h"
 #include "platform/prompts/QtPrompts.h"
 #include "platform/settings/Settings.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLocale>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
@@ -26,25 +27,20 @@ int main(int argc, char** argv)
     for (const QString& e : installed.errors)
         prompts.message(e, platform::Prompts::Icon::Error);
 
-    QString version = QStringLiteral("TaloSoft");
+    core::ProcessState state;
+    core::TDM1 dm(product, settings, state);
     try {
-        db::Database catalogue = db::Database::open(product.cataloguePath(),
-                                                    core::passwordFor(core::KeyKind::Catalogue, settings));
-        const QVariant v = catalogue.scalar(QStringLiteral("SELECT VerString FROM GenelAyar ORDER BY rowid LIMIT 1"));
-        if (!v.toString().isEmpty())
-            version += QStringLiteral(" ") + v.toString();
+        dm.connectStartup();
     } catch (const db::Error& e) {
         prompts.message(e.message(), platform::Prompts::Icon::Error);
         return 1;
     }
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Form1"));
-    window.setWindowTitle(version);
-    auto* label = new QLabel(version, &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
+    TForm1 form(dm, state, settings, prompts);
+    prompts.setParent(&form);
+    form.setWindowTitle(QStringLiteral("TaloSoft"));
+    form.formLngInit();
+    form.dosyalistetara();
+    form.show();
     return app.exec();
 }
