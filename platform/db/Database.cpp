@@ -322,6 +322,17 @@ bool toBool(const QVariant& v)
     return v.toLongLong() != 0;
 }
 
+// Removes a database file and whatever journal the engine left beside it, so that a new
+// file never inherits a stale journal.
+void removeDatabaseFiles(const QString& abs)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString f = abs + QLatin1String(suffix);
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            throw Error(QStringLiteral("Cannot replace the file %1").arg(displayName(f)), abs);
+    }
+}
+
 } // namespace
 
 Handle::~Handle()
@@ -486,11 +497,7 @@ Database Database::create(const QString& path, const QString& password)
     const QString abs = QFileInfo(path).absoluteFilePath();
     if (isFileOpen(abs))
         throw Error(QStringLiteral("Cannot create %1: the file is open").arg(displayName(path)), path);
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString f = abs + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::remove(f))
-            throw Error(QStringLiteral("Cannot replace the file %1").arg(displayName(f)), path);
-    }
+    removeDatabaseFiles(abs);
     QDir().mkpath(QFileInfo(abs).absolutePath());
 
     auto h = std::make_shared<Handle>();
@@ -659,11 +666,7 @@ void Database::compactTo(const QString& target, const QString& password)
     const QString abs = QFileInfo(target).absoluteFilePath();
     if (isFileOpen(abs))
         throw Error(QStringLiteral("Cannot compact into %1: the file is open").arg(displayName(abs)), abs);
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString f = abs + QLatin1String(suffix);
-        if (QFileInfo::exists(f) && !QFile::remove(f))
-            throw Error(QStringLiteral("Cannot replace the file %1").arg(displayName(f)), abs);
-    }
+    removeDatabaseFiles(abs);
     {
         // The connection was opened without the create flag, which an attached file inherits:
         // an empty file is there for it to open.
