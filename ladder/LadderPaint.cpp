@@ -1,5 +1,6 @@
 #include "ladder/LadderPaint.h"
 
+#include "ladder/BoxTextCache.h"
 #include "ladder/LadderShapes.h"
 
 #include "platform/canvas/DrawingCanvas.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ladder {
@@ -56,6 +58,23 @@ int textWidth(FontSize size, const QString& t)
                                    : fonts().metrics6.horizontalAdvance(t);
 }
 
+void useFont(QPainter& p, const QFont& f)
+{
+    if (p.font() != f)
+        p.setFont(f);
+}
+
+// Text colours as ready pens, so that switching colour makes no new pen.
+void useTextColour(QPainter& p, QRgb colour)
+{
+    static const QPen black(QColor(Qt::black), 1, Qt::SolidLine);
+    static const QPen white(QColor(Qt::white), 1, Qt::SolidLine);
+    static const QPen blue(QColor::fromRgb(kLiveBlue), 1, Qt::SolidLine);
+    const QPen& pen = colour == kLiveBlue ? blue : (colour == 0xffffffff ? white : black);
+    if (p.pen() != pen)
+        p.setPen(pen);
+}
+
 // Text with its cell's top left corner at (x, y), on a transparent background.
 void textAt(QPainter& p, FontSize size, int x, int y, const QString& t)
 {
@@ -63,18 +82,18 @@ void textAt(QPainter& p, FontSize size, int x, int y, const QString& t)
         return;
     const PaintFonts& f = fonts();
     if (size == FontSize::Eight) {
-        p.setFont(f.size8);
+        useFont(p, f.size8);
         p.drawText(QPointF(x, y + f.ascent8), t);
     } else {
-        p.setFont(f.size6);
+        useFont(p, f.size6);
         p.drawText(QPointF(x, y + f.ascent6), t);
     }
 }
 
-void drawPicture(QPainter& p, const QPixmap* pic, int x, int y)
+void drawPicture(QPainter& p, const Picture* pic, int x, int y)
 {
     if (pic && !pic->isNull())
-        p.drawPixmap(x, y, *pic);
+        p.drawPixmap(x + pic->offset.x(), y + pic->offset.y(), pic->pixmap);
 }
 
 struct Prepared {
@@ -85,60 +104,115 @@ struct Prepared {
 
 const QPen kBlackPen(QColor(Qt::black), 1, Qt::SolidLine);
 
-void paintBox(QPainter& p, const TKontakParametre& box, const ElementShape& e, int L, int T)
+const QFont& fontOf(FontSize size)
 {
-    const int bx = L + box.left;
-    const int by = T + box.top;
-    const QString& V = box.LinkDeger;
-    const QString D = box.Aciklama.str().left(12);
-    const QString O = box.Opr.str() + QLatin1Char(' ') + box.AdresStr.str();
-    auto cx = [bx](FontSize size, const QString& t) { return bx + (48 - textWidth(size, t)) / 2 - 2; };
-    const bool reversed = box.right != 0;
-
-    if (!D.isEmpty() || e.LinkAktif) {
-        p.setBrush(QColor::fromRgb(kBoxGreen));
-        p.setPen(QPen(box.Secili ? QColor(255, 0, 0) : QColor(Qt::white), 1, Qt::SolidLine));
-        if (reversed)
-            canvas::drawPixelRect(p, bx - 1, by + 11, bx + 47, by + 34);
-        else
-            canvas::drawPixelRect(p, bx - 1, by, bx + 47, by + 23);
-    }
-    p.setBrush(Qt::NoBrush);
-
-    p.setPen(QColor::fromRgb(kLiveBlue));
-    textAt(p, FontSize::Eight, cx(FontSize::Eight, V), reversed ? by + 20 : by - 1, V);
-    p.setPen(QColor(Qt::black));
-    textAt(p, FontSize::Six, cx(FontSize::Six, D), by + 12, D);
-    textAt(p, FontSize::Eight, cx(FontSize::Eight, O), reversed ? by : by + 20, O);
+    return size == FontSize::Eight ? fonts().size8 : fonts().size6;
 }
 
-void paintStubs(QPainter& p, const Prepared& r)
+void layOut(BoxTextCache::Text& t, FontSize size, const QString& text)
 {
+    t.laid.setText(text);
+    t.laid.setTextFormat(Qt::PlainText);
+    t.laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.laid.prepare(QTransform(), fontOf(size));
+    t.width = textWidth(size, text);
+    t.empty = text.isEmpty();
+}
+
+// The box's texts as laid out for the painter, laid out again where they changed.
+const BoxTextCache::Box& laidOutTexts(const ElementShape& e, int i, const TKontakParametre& box)
+{
+    BoxTextCache& cache = e.textCache();
+    if (cache.boxes.size() <= size_t(i))
+        cache.boxes.resize(size_t(e.boxCapacity()));
+    BoxTextCache::Box& c = cache.boxes[size_t(i)];
+    if (!c.valid || c.linkDeger != box.LinkDeger.str()) {
+        c.linkDeger = box.LinkDeger;
+        layOut(c.value, FontSize::Eight, c.linkDeger);
+    }
+    if (!c.valid || c.aciklama != box.Aciklama.str()) {
+        c.aciklama = box.Aciklama;
+        layOut(c.description, FontSize::Six, c.aciklama.left(12));
+    }
+    if (!c.valid || c.opr != box.Opr.str() || c.adresStr != box.AdresStr.str()) {
+        c.opr = box.Opr;
+        c.adresStr = box.AdresStr;
+        layOut(c.operand, FontSize::Eight, c.opr + QLatin1Char(' ') + c.adresStr);
+    }
+    c.valid = true;
+    return c;
+}
+
+// A laid-out text with its cell's top left corner at (x, y).
+void laidTextAt(QPainter& p, FontSize size, int x, int y, const BoxTextCache::Text& t)
+{
+    if (t.empty)
+        return;
+    useFont(p, fontOf(size));
+    p.drawStaticText(QPointF(x, y), t.laid);
+}
+
+void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
+{
+    const TKontakParametre& box = e.box(i);
+    const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
+    const int bx = L + box.left;
+    const int by = T + box.top;
+    // Centred over the 48-pixel box, 2 pixels to the left.
+    auto cx = [bx](const BoxTextCache::Text& t) { return bx + (48 - t.width) / 2 - 2; };
+    const bool reversed = box.right != 0;
+
+    if (!box.Aciklama.isEmpty() || e.LinkAktif) {
+        const QColor border = box.Secili ? QColor(255, 0, 0) : QColor(Qt::white);
+        const QColor fill = QColor::fromRgb(kBoxGreen);
+        if (reversed)
+            canvas::fillPixelRect(p, bx - 1, by + 11, bx + 47, by + 34, border, fill);
+        else
+            canvas::fillPixelRect(p, bx - 1, by, bx + 47, by + 23, border, fill);
+    }
+
+    useTextColour(p, kLiveBlue);
+    laidTextAt(p, FontSize::Eight, cx(texts.value), reversed ? by + 20 : by - 1, texts.value);
+    useTextColour(p, 0xff000000);
+    laidTextAt(p, FontSize::Six, cx(texts.description), by + 12, texts.description);
+    laidTextAt(p, FontSize::Eight, cx(texts.operand), reversed ? by : by + 20, texts.operand);
+}
+
+// A pen one pixel wide.
+QPen widthOne(const QPen& pen)
+{
+    if (pen.style() == Qt::NoPen || pen.widthF() <= 1.0)
+        return pen; // width 0 draws one pixel as well
+    QPen one = pen;
+    one.setWidth(1);
+    return one;
+}
+
+void paintStubs(QPainter& p, const Prepared& r, const QPen& pen)
+{
+    static const QBrush none(Qt::NoBrush);
     const int M = r.T + (r.B - r.T) / 2;
-    canvas::drawPixelRect(p, r.L - 2, M - 1, r.L, M + 3);
-    canvas::drawPixelRect(p, r.R, M - 1, r.R + 2, M + 3);
+    canvas::paintPixelRect(p, r.L - 2, M - 1, r.L, M + 3, pen, none);
+    canvas::paintPixelRect(p, r.R, M - 1, r.R + 2, M + 3, pen, none);
 }
 
 void paintBoxes(QPainter& p, const ElementShape& e, const Prepared& r, bool allBoxes)
 {
-    p.setPen(kBlackPen);
     const int n = e.ParSayisi();
     for (int i = 0; i < n; ++i) {
-        const TKontakParametre& box = e.box(i);
-        if (allBoxes || box.par_inout_tip < 2)
-            paintBox(p, box, e, r.L, r.T);
+        if (allBoxes || e.box(i).par_inout_tip < 2)
+            paintBox(p, e, i, r.L, r.T);
     }
 }
 
 void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
 {
-    p.setPen(r.pen);
-    p.setBrush(QColor::fromRgb(kRailGrey));
-    canvas::drawPixelRect(p, r.L, r.T, r.R, r.B);
+    static const QBrush grey(QColor::fromRgb(kRailGrey));
+    canvas::paintPixelRect(p, r.L, r.T, r.R, r.B, r.pen, grey);
     if (rail.SatirAralik <= 0)
         return; // no pitch, no row numbers
     const int limit = std::abs(r.T) + std::abs(r.B);
-    p.setPen(QColor(Qt::white));
+    useTextColour(p, 0xffffffff);
     int n = 1;
     for (int d = rail.SatirAralik / 2 + 15; d < limit; d += rail.SatirAralik, ++n) {
         const QString t = QString::number(n);
@@ -148,36 +222,27 @@ void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
 
 void paintLabel(QPainter& p, const TSCDNetwork& label, const Prepared& r, const ElementPictures* pics)
 {
-    QPen pen = r.pen;
-    pen.setWidth(1);
-    p.setPen(pen);
-    p.setBrush(QColor::fromRgb(kBoxGreen));
-    canvas::drawPixelRect(p, r.L, r.T, r.R, r.B);
-    p.setBrush(Qt::NoBrush);
+    static const QBrush green(QColor::fromRgb(kBoxGreen));
+    canvas::paintPixelRect(p, r.L, r.T, r.R, r.B, widthOne(r.pen), green);
     if (pics)
         drawPicture(p, &pics->label, r.L + label.ResimX, r.T + 1);
-    p.setPen(QColor(Qt::black));
+    useTextColour(p, 0xff000000);
     textAt(p, FontSize::Eight, r.L + label.ResimX + 100, r.T + 1, label.NetCaption);
 }
 
 void paintElement(QPainter& p, const ElementShape& e, const Prepared& r, const ElementPictures* pics,
                   bool twoCell)
 {
-    p.setBrush(Qt::NoBrush);
-    QPen pen = r.pen;
-    pen.setWidth(1);
-    p.setPen(pen);
     const int state = ElementPictures::stateOf(e.LinkAktif, e.LinkDurum);
-    const QPixmap* symbol = nullptr;
+    const Picture* symbol = nullptr;
     if (pics)
         symbol = ElementPictures::pick(twoCell ? pics->twoCell[size_t(state)] : pics->oneCell[size_t(state)],
                                        e.ResimNo);
     if (twoCell) {
         drawPicture(p, symbol, r.L, r.T);
-        p.setPen(kBlackPen);
-        paintStubs(p, r);
+        paintStubs(p, r, kBlackPen);
     } else {
-        paintStubs(p, r); // with the shape's own pen
+        paintStubs(p, r, widthOne(r.pen)); // with the shape's own pen
         drawPicture(p, symbol, r.L, r.T);
     }
     paintBoxes(p, e, r, !twoCell);
@@ -185,19 +250,31 @@ void paintElement(QPainter& p, const ElementShape& e, const Prepared& r, const E
 
 } // namespace
 
-QPixmap ElementPictures::fromBitmap(const QImage& bitmap)
+Picture Picture::fromBitmap(const QImage& bitmap)
 {
     QImage img = bitmap.convertToFormat(QImage::Format_ARGB32);
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
     for (int y = 0; y < img.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((line[x] & 0x00ffffff) == 0x00ffffff)
+        for (int x = 0; x < img.width(); ++x) {
+            if ((line[x] & 0x00ffffff) == 0x00ffffff || qAlpha(line[x]) == 0) {
                 line[x] = 0;
+                continue;
+            }
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
     }
-    return QPixmap::fromImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    if (right < 0)
+        return {}; // all white: nothing to draw
+    const QRect used(QPoint(left, top), QPoint(right, bottom));
+    return {QPixmap::fromImage(img.copy(used).convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+            used.topLeft()};
 }
 
-const QPixmap* ElementPictures::pick(const std::vector<QPixmap>& list, int index)
+const Picture* ElementPictures::pick(const std::vector<Picture>& list, int index)
 {
     if (index < 0 || size_t(index) >= list.size())
         return nullptr;
@@ -240,9 +317,7 @@ void LadderPaint(const canvas::Shape& shape, QPainter& painter, int dx, int dy, 
         paintElement(painter, static_cast<const TSCDKontakShort&>(shape), r, pictures, false);
         return;
     default:
-        painter.setPen(r.pen);
-        painter.setBrush(r.brush);
-        canvas::drawPixelRect(painter, r.L, r.T, r.R, r.B);
+        canvas::paintPixelRect(painter, r.L, r.T, r.R, r.B, r.pen, r.brush);
         return;
     }
 }

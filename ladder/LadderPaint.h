@@ -22,18 +22,26 @@ class Shape;
 
 namespace ladder {
 
+// A catalogue bitmap ready to draw: white pixels are transparent, and only the part that
+// has any other pixel is kept, with its place in the bitmap.
+struct Picture {
+    QPixmap pixmap;
+    QPoint offset;
+
+    static Picture fromBitmap(const QImage& bitmap);
+    bool isNull() const { return pixmap.isNull(); }
+};
+
 // The symbol picture lists: one list per state, indexed by the element's ResimNo.
 struct ElementPictures {
     enum State { Normal = 0, Green = 1, Red = 2 };
 
-    std::array<std::vector<QPixmap>, 3> oneCell;
-    std::array<std::vector<QPixmap>, 3> twoCell;
-    QPixmap label; // drawn at the left of every label band
+    std::array<std::vector<Picture>, 3> oneCell;
+    std::array<std::vector<Picture>, 3> twoCell;
+    Picture label; // drawn at the left of every label band
 
-    // A catalogue bitmap as a picture: white pixels are transparent.
-    static QPixmap fromBitmap(const QImage& bitmap);
     // The picture, or nullptr when the list has none at that index.
-    static const QPixmap* pick(const std::vector<QPixmap>& list, int index);
+    static const Picture* pick(const std::vector<Picture>& list, int index);
     // The state shown: green online and true, red online and false, normal when not online.
     static State stateOf(bool linkAktif, bool linkDurum)
     {

@@ -1,8 +1,20 @@
 #include "ladder/LadderShapes.h"
 
+#include "ladder/BoxTextCache.h"
+
 #include <algorithm>
 
 namespace ladder {
+
+ElementShape::ElementShape() = default;
+ElementShape::~ElementShape() = default;
+
+BoxTextCache& ElementShape::textCache() const
+{
+    if (!textCache_)
+        textCache_ = std::make_unique<BoxTextCache>();
+    return *textCache_;
+}
 
 void ElementShape::setParSayisi(int n)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 namespace ladder {
 
@@ -67,9 +68,14 @@ enum ShapeTypes {
     SolRecType = canvas::Shape::UserType + 105,
 };
 
+struct BoxTextCache;
+
 // What the one-cell and two-cell elements share.
 class ElementShape : public canvas::Shape {
 public:
+    ElementShape();
+    ~ElementShape() override;
+
     // Number of boxes in use, never more than the class holds.
     int ParSayisi() const { return parSayisi_; }
     void setParSayisi(int n);
@@ -88,11 +94,15 @@ public:
     // Repaints the element after its fields were changed (live values included).
     void refresh() { changed(); }
 
+    // The painter's laid-out box texts.
+    BoxTextCache& textCache() const;
+
 protected:
     QMarginsF paintMargins() const override;
 
 private:
     int parSayisi_ = 0;
+    mutable std::unique_ptr<BoxTextCache> textCache_;
 };
 
 // Two-cell element: a box instruction, 140 x 100, up to 31 boxes.

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -491,9 +492,10 @@ void DrawingCanvas::paintPlainShape(const canvas::Shape& s, QPainter& painter)
         ++r;
     else if (t == b)
         ++b;
-    painter.setPen(s.hasVisiblePen() ? s.pen() : QPen(Qt::NoPen));
-    painter.setBrush(s.hasVisibleFill() ? s.brush() : QBrush(Qt::NoBrush));
-    drawPixelRect(painter, l, t, r, b);
+    static const QPen noPen(Qt::NoPen);
+    static const QBrush noBrush(Qt::NoBrush);
+    paintPixelRect(painter, l, t, r, b, s.hasVisiblePen() ? s.pen() : noPen,
+                   s.hasVisibleFill() ? s.brush() : noBrush);
 }
 
 void DrawingCanvas::renderActiveLayer(QPainter& painter) const
@@ -517,8 +519,14 @@ QImage DrawingCanvas::renderActiveLayerImage() const
 
 void DrawingCanvas::drawBackground(QPainter* painter, const QRectF& rect)
 {
-    painter->fillRect(rect, surroundColour_);
-    painter->fillRect(rect.intersected(sceneRect()), pageColour_);
+    const QRectF page = rect.intersected(sceneRect());
+    if (page != rect) {
+        QRegion around(rect.toAlignedRect());
+        around -= QRegion(page.toAlignedRect());
+        for (const QRect& r : around)
+            painter->fillRect(r, surroundColour_);
+    }
+    painter->fillRect(page, pageColour_);
 }
 
 void DrawingCanvas::drawForeground(QPainter* painter, const QRectF& rect)

@@ -60,6 +60,7 @@ void Layer::addShape(Shape* s)
     // Stacking follows the vector: a new shape gets a z above every other of the layer.
     s->setZValue(shapes_.empty() ? 0.0 : shapes_.back()->zValue() + 1.0);
     shapes_.push_back(s);
+    edges_.push_back(edgesOf(s));
     s->setParentItem(container_);
     canvas_->shapeInsertedInto(this, s);
 }
@@ -74,6 +75,7 @@ void Layer::detach(Shape* s)
         i = int(it - shapes_.begin());
     }
     shapes_.erase(shapes_.begin() + i);
+    edges_.erase(edges_.begin() + i);
     renumberFrom(i);
     s->layer_ = nullptr;
     s->indexInLayer_ = -1;
@@ -82,8 +84,25 @@ void Layer::detach(Shape* s)
 
 void Layer::renumberFrom(int first)
 {
-    for (size_t i = size_t(first); i < shapes_.size(); ++i)
+    edges_.resize(shapes_.size());
+    for (size_t i = size_t(first); i < shapes_.size(); ++i) {
         shapes_[i]->indexInLayer_ = int(i);
+        edges_[i] = edgesOf(shapes_[i]);
+    }
+}
+
+Layer::Edges Layer::edgesOf(const Shape* s)
+{
+    const Bounds& b = s->bounds();
+    return {std::min(b.Left, b.Right), std::min(b.Top, b.Bottom), std::max(b.Left, b.Right),
+            std::max(b.Top, b.Bottom)};
+}
+
+void Layer::boundsChanged(const Shape* s)
+{
+    const int i = s->indexInLayer_;
+    if (i >= 0 && size_t(i) < edges_.size() && shapes_[size_t(i)] == s)
+        edges_[size_t(i)] = edgesOf(s);
 }
 
 void Layer::clear()
@@ -93,6 +112,7 @@ void Layer::clear()
     canvas_->forgetLayerSelection(this);
     std::vector<Shape*> gone;
     gone.swap(shapes_);
+    edges_.clear();
     for (Shape* s : gone) {
         s->layer_ = nullptr;
         s->indexInLayer_ = -1;
@@ -112,17 +132,22 @@ void Layer::setVisible(bool visible)
 
 Shape* Layer::shapeAt(const QPointF& p) const
 {
-    for (Shape* s : shapes_)
-        if (s->contains(p) && s->isVisibleTo(container_) && s->acceptsHit(p))
+    const size_t n = edges_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!edges_[i].contains(p))
+            continue;
+        Shape* s = shapes_[i];
+        if (s->isVisibleTo(container_) && s->acceptsHit(p))
             return s;
+    }
     return nullptr;
 }
 
 Shape* Layer::topmostSelectableAt(const QPointF& p) const
 {
-    for (auto it = shapes_.rbegin(); it != shapes_.rend(); ++it) {
-        Shape* s = *it;
-        if (!s->isLocked() && s->contains(p) && s->isVisibleTo(container_) && s->acceptsHit(p))
+    for (size_t i = edges_.size(); i-- > 0;) {
+        Shape* s = shapes_[i];
+        if (edges_[i].contains(p) && !s->isLocked() && s->isVisibleTo(container_) && s->acceptsHit(p))
             return s;
     }
     return nullptr;

@@ -62,10 +62,20 @@ private:
     void detach(Shape* s);       // the shape leaves the layer (it is being freed or moved)
     void renumberFrom(int first); // index and z value of shapes from `first` on
     void moveToFront(); // the selected shapes go to the front, keeping their order
+    void boundsChanged(const Shape* s);
+
+    // The normalised bounds of the shapes, in the same order, kept in one block so that a
+    // probe walks them without touching every shape.
+    struct Edges {
+        double l, t, r, b;
+        bool contains(const QPointF& p) const { return p.x() >= l && p.x() < r && p.y() >= t && p.y() < b; }
+    };
+    static Edges edgesOf(const Shape* s);
 
     DrawingCanvas* canvas_;
     QGraphicsItem* container_;
     std::vector<Shape*> shapes_;
+    std::vector<Edges> edges_;
     int keyId_ = 0;
     double cursorTop_ = 0;
     int verticalScroll_ = 0;

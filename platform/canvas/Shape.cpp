@@ -29,6 +29,8 @@ void Shape::setBounds(const Bounds& b)
         return;
     prepareGeometryChange();
     bounds_ = b;
+    if (layer_)
+        layer_->boundsChanged(this);
     update();
 }
 

@@ -38,13 +38,13 @@ protected:
     {
         const QColor marks[3] = {QColor(10, 10, 10), QColor(0, 160, 0), QColor(200, 0, 0)};
         for (int s = 0; s < 3; ++s) {
-            pictures.oneCell[size_t(s)] = {ElementPictures::fromBitmap(symbol(70, marks[s]))};
-            pictures.twoCell[size_t(s)] = {ElementPictures::fromBitmap(symbol(140, marks[s]))};
+            pictures.oneCell[size_t(s)] = {Picture::fromBitmap(symbol(70, marks[s]))};
+            pictures.twoCell[size_t(s)] = {Picture::fromBitmap(symbol(140, marks[s]))};
         }
         QImage label(101, 14, QImage::Format_RGB32);
         label.fill(Qt::white);
         label.setPixel(5, 5, qRgb(0, 0, 200));
-        pictures.label = ElementPictures::fromBitmap(label);
+        pictures.label = Picture::fromBitmap(label);
     }
 
     // The shapes painted in order on a cream page.
@@ -222,6 +222,24 @@ TEST_F(PaintTest, LiveValueIsBlueAboveOrBelowTheOperand)
         EXPECT_EQ(count(img, operandArea, isBlue), 0) << "right " << right;
         EXPECT_GT(count(img, operandArea, isDark), 10) << "the operand text, right " << right;
     }
+}
+
+TEST_F(PaintTest, ChangedTextsAreDrawnAtTheNextPaint)
+{
+    BoxFixture f;
+    f.e.LinkAktif = true;
+    f.box.LinkDeger = "1";
+    const QImage one = render(f.e);
+    f.box.LinkDeger = "8888";
+    const QImage eights = render(f.e);
+    EXPECT_NE(one, eights) << "a new live value";
+    f.box.LinkDeger = "1";
+    EXPECT_EQ(render(f.e), one);
+    f.box.AdresStr = "13";
+    EXPECT_NE(render(f.e), one) << "a new address";
+    f.box.AdresStr = "12";
+    f.box.Aciklama = "Pump";
+    EXPECT_NE(render(f.e), one) << "a new description";
 }
 
 TEST_F(PaintTest, DescriptionShowsItsFirstTwelveCharacters)

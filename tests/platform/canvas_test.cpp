@@ -1,4 +1,5 @@
 #include "platform/canvas/DrawingCanvas.h"
+#include "platform/canvas/PixelRect.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -479,6 +480,46 @@ TEST_F(CanvasTest, PaintRoutinePaintsEveryShapeOfTheView)
     painted = 0;
     view.viewport()->repaint();
     EXPECT_EQ(painted, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The cheap path made of fills covers exactly the pixels that the painter's pen and brush do.
+TEST(PixelRectTest, FillsCoverTheSamePixelsAsPenAndBrush)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const std::vector<Case> cases = {
+        {10, 10, 20, 30}, {10, 10, 11, 30}, {10, 10, 12, 14}, {10, 10, 13, 13},
+        {10, 10, 30, 11}, {20, 30, 10, 10}, {10, 10, 10, 10},
+    };
+    const std::vector<std::pair<QPen, QBrush>> looks = {
+        {QPen(QColor(Qt::black), 1), QBrush(QColor(Qt::red))},
+        {QPen(QColor(Qt::black), 0), QBrush(Qt::NoBrush)},
+        {QPen(Qt::NoPen), QBrush(QColor(Qt::blue))},
+    };
+    for (const auto& [pen, brush] : looks) {
+        for (const Case& c : cases) {
+            QImage byPainter(40, 40, QImage::Format_RGB32), byFills(40, 40, QImage::Format_RGB32);
+            byPainter.fill(Qt::white);
+            byFills.fill(Qt::white);
+            {
+                QPainter p(&byPainter);
+                p.setPen(pen);
+                p.setBrush(brush);
+                canvas::drawPixelRect(p, c.x1, c.y1, c.x2, c.y2);
+            }
+            {
+                QPainter p(&byFills);
+                canvas::paintPixelRect(p, c.x1, c.y1, c.x2, c.y2, pen, brush);
+            }
+            EXPECT_EQ(byFills, byPainter) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2
+                                          << " pen " << pen.style() << " brush " << brush.style();
+        }
+    }
 }
 
 } // namespace

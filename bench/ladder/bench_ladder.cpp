@@ -1,0 +1,217 @@
+// Repaint of a ladder view and the shape at a point.
+//
+//   QT_QPA_PLATFORM=offscreen out/bin/bench_ladder --benchmark_repetitions=5
+//
+// RepaintView: 1,000 elements with their boxes (every box framed and showing a live value),
+// the whole page in view and repainted; also a screen-high view over the same page.
+// BareQPainter: the same rectangles and texts of the whole page drawn straight onto an image
+// of the page's size, as the yardstick. ShapeAt: probes among 10,000 shapes, on empty places
+// (the whole layer walked) and on elements.
+#include "ladder/LadderGrid.h"
+#include "ladder/LadderPaint.h"
+#include "ladder/LadderShapes.h"
+
+#include "platform/canvas/DrawingCanvas.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace ladder;
+
+namespace {
+
+QImage symbolBitmap(int width)
+{
+    QImage img(width, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.drawLine(0, 50, width / 2 - 10, 50);
+    p.drawLine(width / 2 + 10, 50, width - 1, 50);
+    p.drawRect(width / 2 - 10, 35, 20, 30);
+    return img;
+}
+
+const ElementPictures& pictures()
+{
+    static const ElementPictures pics = [] {
+        ElementPictures p;
+        for (auto& list : p.oneCell)
+            list.push_back(Picture::fromBitmap(symbolBitmap(70)));
+        for (auto& list : p.twoCell)
+            list.push_back(Picture::fromBitmap(symbolBitmap(140)));
+        return p;
+    }();
+    return pics;
+}
+
+void fillBox(TKontakParametre& b, int left, int top, int n)
+{
+    b.left = left;
+    b.top = top;
+    b.Opr = "MI";
+    b.AdresStr = QString::number(n % 1024);
+    b.Aciklama = QStringLiteral("Motor %1 start").arg(n);
+    b.LinkDeger = QString::number(n * 7);
+}
+
+// Rows of seven one-cell elements and one two-cell element (9 cells), each with boxes, all
+// online so that every box is framed and shows its live value.
+int addElements(canvas::Layer* layer, int count)
+{
+    int added = 0;
+    int row = 0;
+    for (; added < count; ++row) {
+        const int y = LabelOffset + RowPitch * row;
+        for (int c = 0; c < 7 && added < count; ++c, ++added) {
+            auto* e = new TSCDKontakShort;
+            const int x = XOrigin + CellPitch * c;
+            e->setBounds(x, y, x + CellWidth, y + RowHeight);
+            e->setParSayisi(1);
+            fillBox(e->Parametreler[0], 11, 4, added);
+            e->LinkAktif = true;
+            e->LinkDurum = added % 2;
+            layer->addShape(e);
+        }
+        if (added < count) {
+            auto* e = new TSCDKontak;
+            const int x = XOrigin + CellPitch * 7;
+            e->setBounds(x, y, x + 2 * CellWidth, y + RowHeight);
+            e->setParSayisi(3);
+            fillBox(e->Parametreler[0], 4, 4, added);
+            fillBox(e->Parametreler[1], 4, 40, added + 1);
+            fillBox(e->Parametreler[2], 80, 40, added + 2);
+            e->LinkAktif = true;
+            layer->addShape(e);
+            ++added;
+        }
+    }
+    return row;
+}
+
+struct View {
+    canvas::DrawingCanvas canvas;
+    int height = 0;
+
+    // The view shows the whole page when viewHeight is 0, else that many pixels of it.
+    View(int elements, int viewHeight)
+    {
+        installLadderPaint(canvas, &pictures());
+        const int rows = addElements(canvas.activeLayer(), elements);
+        height = rows * RowPitch + LabelOffset;
+        canvas.setPageSize(720, height);
+        auto* rail = new TSCSolRec;
+        rail->setBounds(0, 0, RailWidth, height);
+        canvas.activeLayer()->addShape(rail);
+        canvas.setFrameShape(QFrame::NoFrame);
+        canvas.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        canvas.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        canvas.resize(720, viewHeight > 0 ? viewHeight : height);
+        canvas.show();
+        QApplication::processEvents();
+    }
+};
+
+void RepaintView(benchmark::State& state)
+{
+    View v(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        v.canvas.viewport()->repaint();
+    state.counters["page_height"] = v.height;
+}
+// The whole page of 1,000 elements in view, and a screen-high view (1,000 pixels) over it.
+BENCHMARK(RepaintView)->Args({1000, 0})->Args({1000, 1000})->ArgNames({"elements", "view_height"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same drawing with bare QPainter calls: background, then for every element its stubs
+// and for every box its frame and three texts, onto an image as large as the view.
+void BareQPainter(benchmark::State& state)
+{
+    View v(int(state.range(0)), 1);
+    QImage img(720, v.height, QImage::Format_ARGB32_Premultiplied);
+    QFont f8(QStringLiteral("Liberation Sans"));
+    f8.setPixelSize(11);
+    f8.setBold(true);
+    QFont f6 = f8;
+    f6.setPixelSize(8);
+    const int a8 = QFontMetrics(f8).ascent(), a6 = QFontMetrics(f6).ascent();
+    const canvas::Layer* layer = v.canvas.activeLayer();
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.fillRect(img.rect(), QColor(255, 251, 240));
+        for (const canvas::Shape* s : layer->shapes()) {
+            const ElementShape* e = asElement(s);
+            if (!e)
+                continue;
+            const int L = int(e->Left()), T = int(e->Top()), R = int(e->Right());
+            const int M = T + 50;
+            p.setPen(Qt::black);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(L - 2, M - 1, 1, 3);
+            p.drawRect(R, M - 1, 1, 3);
+            for (int i = 0; i < e->ParSayisi(); ++i) {
+                const TKontakParametre& b = e->box(i);
+                const int bx = L + b.left, by = T + b.top;
+                p.setPen(Qt::white);
+                p.setBrush(QColor(192, 220, 192));
+                p.drawRect(bx - 1, by, 47, 22);
+                p.setPen(Qt::blue);
+                p.setFont(f8);
+                p.drawText(QPointF(bx, by - 1 + a8), b.LinkDeger);
+                p.setPen(Qt::black);
+                p.setFont(f6);
+                p.drawText(QPointF(bx, by + 12 + a6), b.Aciklama.str().left(12));
+                p.setFont(f8);
+                p.drawText(QPointF(bx, by + 20 + a8), b.Opr.str() + QLatin1Char(' ') + b.AdresStr.str());
+            }
+        }
+    }
+}
+BENCHMARK(BareQPainter)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Probes among 10,000 shapes: points on empty page (the whole layer walked) and points on
+// random cells.
+void ShapeAt(benchmark::State& state)
+{
+    canvas::DrawingCanvas canvas;
+    const int rows = addElements(canvas.activeLayer(), 10000);
+    canvas.setPageSize(720, rows * RowPitch + LabelOffset);
+    const bool miss = state.range(0) == 0;
+    QRandomGenerator rng(42);
+    std::vector<QPointF> points;
+    for (int i = 0; i < 1024; ++i) {
+        const int row = int(rng.bounded(rows));
+        const int col = int(rng.bounded(8));
+        const double x = XOrigin + CellPitch * col + (miss ? CellWidth + 1 : 10);
+        points.emplace_back(miss ? 710 : x, LabelOffset + RowPitch * row + (miss ? 101 : 50));
+    }
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        const canvas::Shape* s = canvas.shapeAt(points[i++ & 1023]);
+        found += s != nullptr;
+        benchmark::DoNotOptimize(s);
+    }
+    state.counters["found_share"] = double(found) / double(state.iterations());
+}
+BENCHMARK(ShapeAt)->Arg(0)->Arg(1)->ArgNames({"hit"})->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
