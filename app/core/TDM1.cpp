@@ -17,6 +17,8 @@ const QString kLayersSql = QStringLiteral("SELECT * FROM Layerlist ORDER BY rowi
 const QString kParametersSql = QStringLiteral("SELECT * FROM KontakParList ORDER BY rowid");
 const QString kOperandsSql = QStringLiteral("SELECT * FROM OPRDESCLISTE ORDER BY rowid");
 const QString kModulesSql = QStringLiteral("SELECT * FROM MODULLER ORDER BY SLOTNO DESC");
+const QString kVisibleCatalogueSql = QStringLiteral("SELECT * FROM kntks WHERE KSection <> 999 ORDER BY rowid");
+const QString kCatalogueSql = QStringLiteral("SELECT * FROM kntks ORDER BY rowid");
 const QString kTemplatesSql = QStringLiteral("SELECT * FROM prmt ORDER BY rowid");
 const QString kOperandTypesSql = QStringLiteral("SELECT * FROM oprliste ORDER BY rowid");
 const QString kRecentSql = QStringLiteral("SELECT * FROM Projeliste ORDER BY rowid");
@@ -54,6 +56,9 @@ TDM1::TDM1(const ProductFolder& product, const platform::Settings& settings, Pro
       ABSQ_Modul(db::Database(), kModulesSql),
       ABSQ_Upd(db::Database()),
       ABSQ_Quexec(db::Database()),
+      ABSQ_KontakSistem(db::Database(), kVisibleCatalogueSql),
+      ABSOFF_KontakSistem(db::Database(), kCatalogueSql),
+      ABST_Sections(db::Database(), QStringLiteral("KomutSections")),
       ABSQ_Pars(db::Database(), kTemplatesSql),
       ABSQ_OprList(db::Database(), kOperandTypesSql),
       ABST_GenelAyar(db::Database(), QStringLiteral("GenelAyar")),
@@ -74,6 +79,9 @@ QString TDM1::cataloguePassword() const { return passwordFor(KeyKind::Catalogue,
 void TDM1::connectStartup()
 {
     s1 = db::Database::open(product_.cataloguePath(), cataloguePassword());
+    ABSQ_KontakSistem = db::Query(s1, kVisibleCatalogueSql);
+    ABSOFF_KontakSistem = db::Query(s1, kCatalogueSql);
+    ABST_Sections = db::Table(s1, QStringLiteral("KomutSections"));
     ABSQ_Pars = db::Query(s1, kTemplatesSql);
     ABSQ_OprList = db::Query(s1, kOperandTypesSql);
     ABST_GenelAyar = db::Table(s1, QStringLiteral("GenelAyar"));

@@ -100,6 +100,9 @@ public:
     db::Query ABSQ_Upd;           // statements of the upgrades
     db::Query ABSQ_Quexec;        // the build's clean-up statements
     // ---- Datasets on s1 -----------------------------------------------------------------
+    db::Query ABSQ_KontakSistem;  // kntks with KSection <> 999: the visible catalogue, in table order
+    db::Query ABSOFF_KontakSistem; // kntks, every row, hidden ones too
+    db::Table ABST_Sections;      // KomutSections: the palette categories
     db::Query ABSQ_Pars;          // prmt: parameter templates
     db::Query ABSQ_OprList;       // oprliste: operand types
     db::Table ABST_GenelAyar;     // GenelAyar
