@@ -6,6 +6,10 @@
 #include "core/ProjectSchema.h"
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
+#include "ladder/CategoryButtons.h"
+#include "ladder/LadderPaint.h"
+#include "ladder/TfrmImageLib.h"
+#include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/shell/Shell.h"
@@ -14,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,6 +68,7 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     dm_.recentListChanged = [this] { dosyalistetara(); };
     setCentralWidget(frame_.root);
     resize(1024, 720);
+    buildEditor();
     connectFrame();
     setProjectLoaded(false);
 }
@@ -117,6 +123,57 @@ void TForm1::connectFrame()
     connect(help, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_F1); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { FormKeyDown(Qt::Key_Escape); });
+}
+
+void TForm1::buildEditor()
+{
+    // The element pictures, read once.
+    frmImageLib_ = new ladder::TfrmImageLib(this);
+    try {
+        frmImageLib_->FormCreate(dm_.product().cataloguePath(), dm_.cataloguePassword());
+    } catch (const db::Error& e) {
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+    }
+
+    QWidget* area = frame_.editorArea;
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    CategoryButtons1 = new ladder::CategoryButtons(area);
+    row->addWidget(CategoryButtons1);
+    PanEkran = new canvas::DrawingCanvas(area);
+    PanEkran->setObjectName(QStringLiteral("PanEkran"));
+    row->addWidget(PanEkran, 1);
+
+    // The page; the project load sets its height.
+    PanEkran->setPageSize(720, 1000);
+    PanEkran->setPageColour(QColor(255, 251, 240));   // cream
+    PanEkran->setSurroundColour(QColor(192, 192, 192)); // silver
+    PanEkran->setDefaultPen(QPen(QColor(Qt::black), 0));
+    PanEkran->setMultipleSelection(true);
+    PanEkran->setKeyActions(true);
+    PanEkran->setMouseActions(true);
+    ladder::installLadderPaint(*PanEkran, &frmImageLib_->pictures());
+
+    palette_ = std::make_unique<ladder::InstructionPalette>(dm_.ABSQ_KontakSistem, dm_.ABST_Sections, dm_.language,
+                                                            frmImageLib_->lists(), state_, prompts_, *helpGate_,
+                                                            *PanEkran);
+    CategoryButtons1->onButtonClicked = [this](const ladder::PaletteButtonData& b) { CategoryButtons1ButtonClicked(b); };
+    hooks.cancelNewShape = [this] { PanEkran->cancelAction(); };
+    hooks.clearPaletteSelection = [this] { CategoryButtons1->clearSelection(); };
+}
+
+// ---- Editor page ------------------------------------------------------------------------
+
+void TForm1::Buton_init()
+{
+    palette_->Buton_init();
+    CategoryButtons1->setCategories(palette_->categories(), frmImageLib_->lists().Image_Icons);
+}
+
+void TForm1::CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& button)
+{
+    palette_->CategoryButtons1ButtonClicked(button);
 }
 
 // ---- Texts ------------------------------------------------------------------------------

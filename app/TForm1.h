@@ -11,6 +11,7 @@
 #include "core/ProcessState.h"
 #include "core/TDM1.h"
 #include "core/Texts.h"
+#include "ladder/InstructionPalette.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -26,6 +27,12 @@ class Shell;
 }
 
 class TfrmConfig;
+
+namespace canvas { class DrawingCanvas; }
+namespace ladder {
+class CategoryButtons;
+class TfrmImageLib;
+}
 
 // Result of a verified open of a project file into the working copy.
 enum class VerifiedOpen { Opened, DigestMismatch, Failed };
@@ -109,8 +116,20 @@ public:
     // Shows a language text in a message box.
     void message(core::TextId id);
 
+    // ---- Editor page --------------------------------------------------------------------
+    ladder::CategoryButtons* CategoryButtons1 = nullptr; // the instruction palette
+    canvas::DrawingCanvas* PanEkran = nullptr;           // the ladder canvas
+    ladder::TfrmImageLib& frmImageLib() { return *frmImageLib_; }
+    ladder::InstructionPalette& palette() { return *palette_; }
+    // Rebuilds the palette, the picker rows and the name table from the visible catalogue
+    // (at every project load). Throws db::Error when the catalogue cannot be read.
+    void Buton_init();
+    // A palette button was clicked.
+    void CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& button);
+
 private:
     void connectFrame();
+    void buildEditor();
     // Stores user edits of the project properties; they make the project modified.
     void storeProperty(const QString& column, const QVariant& value);
     bool refusedWhileRunning();
@@ -126,5 +145,7 @@ private:
     MainFrame frame_;
     std::unique_ptr<core::HelpGate> helpGate_;
     TfrmConfig* frmConfig_ = nullptr;
+    ladder::TfrmImageLib* frmImageLib_ = nullptr;
+    std::unique_ptr<ladder::InstructionPalette> palette_;
     bool loadingProperties_ = false;
 };
