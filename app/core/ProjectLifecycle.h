@@ -1,0 +1,77 @@
+#pragma once
+// The project commands: new, open, reopen the working copy, save, save as, the save
+// question and closing a project. The program only ever edits the working copy; every copy
+// between a project file and the working copy is verified by digest.
+
+#include "core/NewProject.h"
+#include "core/VerifiedCopy.h"
+
+#include <QString>
+
+namespace platform { class Clock; class Prompts; }
+
+namespace core {
+
+class TDM1;
+
+// What the commands ask of the main window and the editor.
+class LifecycleView {
+public:
+    virtual ~LifecycleView() = default;
+    virtual bool projectLoaded() const = 0;             // the editor page is enabled
+    virtual void setProjectLoaded(bool loaded) = 0;     // pages, properties, upload check
+    virtual bool loadProject() = 0;                     // the editor rebuilt from the working copy
+    virtual void clearEditor() = 0;                     // every drawing layer and the project tree
+    virtual void showFileLocation(const QString& path) = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual void recentListChanged() = 0;               // rebuild the start page's list
+    virtual void enterRecent(const QString& path) = 0;  // enter the project into the list
+    virtual void showProgress(const QString& caption) = 0;
+    virtual void hideProgress() = 0;
+    virtual void selectFirstSubprogram() = 0;
+    virtual void showHardwareConfiguration() = 0;       // modal, after a new project
+};
+
+// The base name: after the last "/" and before the last dot; empty when the last part of
+// the path has no dot.
+QString DosyaAdVer(const QString& path);
+
+inline const QString kProjectFilter = QStringLiteral("TALO PLC Files (*.vrp)");
+
+class ProjectLifecycle {
+public:
+    ProjectLifecycle(TDM1& dm, platform::Prompts& prompts, platform::Clock& clock, LifecycleView& view);
+
+    // 1: nothing to save, or No; 0: Cancel, or the save did not verify; 2: saved and verified.
+    int asksave();
+    void Sistem_Kapat();
+
+    void ActYeniProjeExecute();
+    // The dialog, the overwrite question and the creation; true when a project was created.
+    bool YeniProjeYap();
+    void ActProjeAcExecute();
+    // Copies a project file to the working copy and loads it (the open command's steps after
+    // its dialog; the recent list uses it too).
+    enum class OpenResult { Opened, CopyFailed, DigestMismatch, LoadFailed };
+    OpenResult openFile(const QString& path);
+    void Sonallanprojeyia1Click();
+    // True when the working copy reached the project file and verified.
+    bool ActSaveExecute();
+    bool ActFarkliKaydetExecute();
+
+    NewProjectEditorHooks newProjectHooks;
+    CopyOptions copyOptions;   // tests inject damaged or refused copies
+
+private:
+    void closeConnections();
+    void reconnect();
+    bool copyToProjectFile(const QString& path);
+    QString caption(const QString& path) const;
+
+    TDM1& dm_;
+    platform::Prompts& prompts_;
+    platform::Clock& clock_;
+    LifecycleView& view_;
+};
+
+} // namespace core

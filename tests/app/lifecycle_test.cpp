@@ -1,0 +1,289 @@
+// The project commands on real files: new, save, close, open, reopen, save as, the save
+// question, damaged copies and the recent-project slots.
+
+#include "ProjectFixture.h"
+#include "core/ProjectLifecycle.h"
+#include "core/RecentList.h"
+#include "platform/clock/Clock.h"
+#include "platform/prompts/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFile>
+
+using core::ProjectLifecycle;
+using platform::Prompts;
+
+namespace {
+
+class FakeView : public core::LifecycleView {
+public:
+    bool loaded = false;
+    bool loadSucceeds = true;
+    int loads = 0, hardware = 0, clears = 0;
+    QString caption, location;
+    QStringList recent;
+
+    bool projectLoaded() const override { return loaded; }
+    void setProjectLoaded(bool on) override { loaded = on; }
+    bool loadProject() override
+    {
+        ++loads;
+        loaded = loadSucceeds;
+        return loadSucceeds;
+    }
+    void clearEditor() override { ++clears; }
+    void showFileLocation(const QString& p) override { location = p; }
+    void setCaption(const QString& c) override { caption = c; }
+    void recentListChanged() override {}
+    void enterRecent(const QString& p) override { recent << p; }
+    void showProgress(const QString&) override {}
+    void hideProgress() override {}
+    void selectFirstSubprogram() override {}
+    void showHardwareConfiguration() override { ++hardware; }
+};
+
+QByteArray bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class LifecycleTest : public testsupport::ProjectTest {
+protected:
+    platform::ScriptedPrompts prompts;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(10, 0))};
+    FakeView view;
+    std::unique_ptr<ProjectLifecycle> life;
+
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        life = std::make_unique<ProjectLifecycle>(*dm, prompts, clock, view);
+    }
+    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
+
+    QString text(int id) { return dm->language.caption(core::TXT(id)); }
+
+    // New project at `path` (the save dialog answered), one element added, saved.
+    void newProject(const QString& path)
+    {
+        prompts.expectSaveFile(path);
+        life->ActYeniProjeExecute();
+        ASSERT_TRUE(view.loaded);
+    }
+    void addElement() { dm->YeniKyt(1, 0, 2, 32, 18); }
+    int elements() { return dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(); }
+};
+
+} // namespace
+
+TEST(DosyaAdVer, BaseNames)
+{
+    EXPECT_EQ(core::DosyaAdVer(QStringLiteral("/p/x.vrp")), QStringLiteral("x"));
+    EXPECT_EQ(core::DosyaAdVer(QStringLiteral("/p/a.b/project")), QString());
+    EXPECT_EQ(core::DosyaAdVer(QStringLiteral("/p/x.tar.vrp")), QStringLiteral("x.tar"));
+    EXPECT_EQ(core::DosyaAdVer(QStringLiteral("x")), QString());
+}
+
+TEST_F(LifecycleTest, NewEditSaveCloseOpenRoundTrip)
+{
+    const QString path = home.file(QStringLiteral("Line 1.vrp"));
+    newProject(home.file(QStringLiteral("Line 1")));   // the extension is added
+    EXPECT_EQ(state.projectPath, path);
+    EXPECT_EQ(view.hardware, 1) << "the hardware window follows a new project";
+    EXPECT_FALSE(QFile::exists(path)) << "a new project is written only by the first save";
+    EXPECT_EQ(view.caption, text(217) + path);
+
+    addElement();
+    EXPECT_TRUE(state.projectModified);
+    prompts.expectMessage(text(445));
+    EXPECT_TRUE(life->ActSaveExecute());
+    EXPECT_FALSE(state.projectModified);
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ProjeData WHERE Revizyon = '2'")), 1);
+
+    // Unmodified: copied and verified again, the revision stays.
+    prompts.expectMessage(text(445));
+    EXPECT_TRUE(life->ActSaveExecute());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ProjeData WHERE Revizyon = '2'")), 1);
+
+    life->Sistem_Kapat();
+    EXPECT_FALSE(dm->D1.isOpen());
+    EXPECT_FALSE(view.loaded);
+
+    prompts.expectOpenFile(path);
+    life->ActProjeAcExecute();
+    ASSERT_TRUE(view.loaded);
+    EXPECT_EQ(elements(), 1) << "the rows are back";
+    EXPECT_FALSE(state.projectModified);
+    EXPECT_EQ(view.recent.last(), path);
+}
+
+TEST_F(LifecycleTest, RevisionCounter)
+{
+    newProject(home.file(QStringLiteral("r.vrp")));
+    struct Case { const char* stored; const char* expected; } cases[] = {{"7", "8"}, {"abc", "1"}, {"", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        dm->D1.exec(QStringLiteral("UPDATE ProjeData SET Revizyon = ?"), {QString::fromLatin1(c.stored)});
+        state.projectModified = true;
+        prompts.expectMessage(text(445));
+        life->ActSaveExecute();
+        EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT Revizyon FROM ProjeData")).toString(), QLatin1String(c.expected));
+        EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT SonRevizyonTarih FROM ProjeData")).toString(),
+                  QStringLiteral("2026-12-21T10:00:00"));
+    }
+}
+
+TEST_F(LifecycleTest, SaveQuestionAnswers)
+{
+    newProject(home.file(QStringLiteral("q.vrp")));
+    EXPECT_EQ(life->asksave(), 1) << "nothing to save: no question";
+
+    addElement();
+    prompts.expectQuestion(text(443), Prompts::Answer::No);
+    EXPECT_EQ(life->asksave(), 1);
+    prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
+    EXPECT_EQ(life->asksave(), 0);
+    prompts.expectQuestion(text(443), Prompts::Answer::Yes);
+    prompts.expectMessage(text(445));
+    EXPECT_EQ(life->asksave(), 2);
+    EXPECT_FALSE(state.projectModified);
+
+    // Cancel keeps the project in New, Open and Reopen.
+    addElement();
+    const int before = elements();
+    prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
+    life->ActYeniProjeExecute();
+    prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
+    life->ActProjeAcExecute();
+    prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
+    life->Sonallanprojeyia1Click();
+    EXPECT_EQ(elements(), before);
+    EXPECT_TRUE(state.projectModified);
+
+    // A save that fails is not a "saved": the caller must stop.
+    life->copyOptions.copyBytes = [](const QString&, const QString&) { return false; };
+    prompts.expectQuestion(text(443), Prompts::Answer::Yes);
+    prompts.expectMessage(text(786));
+    EXPECT_EQ(life->asksave(), 0);
+    EXPECT_TRUE(state.projectModified);
+}
+
+TEST_F(LifecycleTest, DamagedCopiesChangeNothingOnDisk)
+{
+    const QString path = home.file(QStringLiteral("d.vrp"));
+    newProject(path);
+    prompts.expectMessage(text(445));
+    life->ActSaveExecute();
+    const QByteArray saved = bytes(path);
+
+    auto damage = [](const QString& src, const QString& tmp) {
+        QFile in(src), out(tmp);
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        QByteArray b = in.readAll();
+        b[b.size() / 2] = char(b[b.size() / 2] ^ 0x55);
+        return out.write(b) == b.size();
+    };
+
+    // At save: 786, the file on disk unchanged, the project still modified and editable.
+    addElement();
+    life->copyOptions.copyBytes = damage;
+    prompts.expectMessage(text(786));
+    EXPECT_FALSE(life->ActSaveExecute());
+    EXPECT_EQ(bytes(path), saved);
+    EXPECT_TRUE(state.projectModified);
+    addElement();
+    EXPECT_EQ(elements(), 2) << "the working copy is connected again";
+
+    // At open: 796, no project, and the path is cleared so no save reaches the file.
+    prompts.expectQuestion(text(443), Prompts::Answer::No);
+    prompts.expectOpenFile(path);
+    prompts.expectMessage(text(796));
+    life->ActProjeAcExecute();
+    EXPECT_FALSE(view.loaded);
+    EXPECT_TRUE(state.projectPath.isEmpty());
+    EXPECT_EQ(bytes(path), saved);
+}
+
+TEST_F(LifecycleTest, SaveIntoAMissingFolderFails)
+{
+    newProject(home.file(QStringLiteral("gone/p.vrp")));
+    prompts.expectMessage(text(786));
+    EXPECT_FALSE(life->ActSaveExecute());
+    EXPECT_TRUE(dm->D1.isOpen());
+}
+
+TEST_F(LifecycleTest, SaveAsOfACrashRecoveredProject)
+{
+    newProject(home.file(QStringLiteral("first.vrp")));
+    state.noFile = true;   // as crash recovery leaves it
+    state.projectPath.clear();
+    addElement();
+    const QString second = home.file(QStringLiteral("second.vrp"));
+    prompts.expectSaveFile(second);
+    prompts.expectMessage(text(445));
+    EXPECT_TRUE(life->ActSaveExecute()) << "save runs save as";
+    EXPECT_FALSE(state.noFile);
+    EXPECT_EQ(state.projectPath, second);
+    addElement();
+    prompts.expectMessage(text(445));
+    EXPECT_TRUE(life->ActSaveExecute()) << "then saves in place";
+    EXPECT_EQ(core::MD5(second), core::MD5(product.workingCopyPath()));
+
+    state.onlineLink = true;
+    prompts.expectMessage(text(515));
+    EXPECT_FALSE(life->ActFarkliKaydetExecute());
+    state.onlineLink = false;
+}
+
+TEST_F(LifecycleTest, ReopenWithoutAFileIsSavedThroughSaveAs)
+{
+    newProject(home.file(QStringLiteral("w.vrp")));
+    addElement();
+    state.projectPath.clear();   // a start with no project
+    prompts.expectQuestion(text(443), Prompts::Answer::No);
+    life->Sonallanprojeyia1Click();
+    EXPECT_TRUE(view.loaded);
+    EXPECT_EQ(elements(), 1) << "the working copy as it is on disk";
+    EXPECT_TRUE(state.noFile);
+    prompts.expectSaveFile(QString());   // cancelled
+    EXPECT_FALSE(life->ActSaveExecute());
+}
+
+TEST_F(LifecycleTest, RecentSlotKeepsTheAuthor)
+{
+    const QString path = home.file(QStringLiteral("a.vrp"));
+    newProject(path);
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET Yazan = 'Ayşe'"));
+    prompts.expectMessage(text(445));
+    life->ActSaveExecute();
+    core::RecentList list(dm->s1);
+    const auto slot = list.slot(list.slotFor(path));
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->Path, path);
+    EXPECT_EQ(slot->ProjeAd, QStringLiteral("a"));
+    EXPECT_EQ(slot->Yazan, QStringLiteral("Ayşe"));
+    EXPECT_EQ(slot->RevTarih, clock.now());
+}
+
+TEST_F(LifecycleTest, NewProjectOverAnExistingFileAsksFirst)
+{
+    const QString path = home.file(QStringLiteral("exists.vrp"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    prompts.expectSaveFile(path);
+    prompts.expectQuestion(text(218), Prompts::Answer::Cancel);
+    life->ActYeniProjeExecute();
+    EXPECT_FALSE(view.loaded);
+    EXPECT_TRUE(state.projectPath.isEmpty());
+    EXPECT_EQ(view.hardware, 0);
+
+    prompts.expectSaveFile(QString());   // dialog cancelled
+    EXPECT_FALSE(life->YeniProjeYap());
+    EXPECT_EQ(bytes(path), QByteArray("keep me"));
+}
