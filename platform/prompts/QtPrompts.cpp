@@ -47,6 +47,8 @@ void QtPrompts::message(const QString& text, Icon icon)
 {
     QMessageBox box(boxIcon(icon), QString::fromLatin1(kCaption), text, QMessageBox::Ok,
                     parent_);
+    // Texts are shown as they are: a path or a text from outside never turns into markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -54,6 +56,7 @@ Prompts::Answer QtPrompts::question(const QString& text, Buttons buttons, Icon i
 {
     QMessageBox box(boxIcon(icon), QString::fromLatin1(kCaption), text, boxButtons(buttons),
                     parent_);
+    box.setTextFormat(Qt::PlainText);
     // Closing the box (Escape, the window's close button) answers No where there is no
     // Cancel: QMessageBox makes the one No button the escape button.
     switch (box.exec()) {

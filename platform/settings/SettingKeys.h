@@ -12,10 +12,11 @@ inline constexpr const char* kCataloguePassword = "Database/CataloguePassword";
 // The upload password a new project starts with.
 inline constexpr const char* kDefaultUploadPassword = "Project/DefaultUploadPassword";
 
-// The version check: the host asked for the newest version (empty: no check), the address
-// probed to tell whether the internet is reachable (empty: none), and the time the check
-// may take.
-inline constexpr const char* kVersionCheckHost = "Network/VersionCheckHost";
+// The version check: the full web address of the revision file (empty: no check), the web
+// address whose host is reached to tell whether the internet is reachable (empty: no
+// check), and the time the whole check may take (at most 2000 ms are used, whatever the
+// setting says).
+inline constexpr const char* kVersionFileUrl = "Network/VersionFileUrl";
 inline constexpr const char* kConnectionProbeUrl = "Network/ConnectionProbeUrl";
 inline constexpr const char* kVersionCheckTimeoutMs = "Network/VersionCheckTimeoutMs";
 

@@ -25,9 +25,9 @@ const std::vector<KnownSetting>& table()
         {keys::kProjectPassword, QString("korupe")},
         {keys::kCataloguePassword, QString("529164zk")},
         {keys::kDefaultUploadPassword, QString("9052")},
-        {keys::kVersionCheckHost, QString()},
+        {keys::kVersionFileUrl, QString()},
         {keys::kConnectionProbeUrl, QString()},
-        {keys::kVersionCheckTimeoutMs, 5000},
+        {keys::kVersionCheckTimeoutMs, 2000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
     };
     return settings;

@@ -28,9 +28,9 @@ TEST_F(SettingsTest, FreshFileGivesTheDefaultOfEveryKey)
         {keys::kProjectPassword, QString("korupe")},
         {keys::kCataloguePassword, QString("529164zk")},
         {keys::kDefaultUploadPassword, QString("9052")},
-        {keys::kVersionCheckHost, QString()},
+        {keys::kVersionFileUrl, QString()},
         {keys::kConnectionProbeUrl, QString()},
-        {keys::kVersionCheckTimeoutMs, 5000},
+        {keys::kVersionCheckTimeoutMs, 2000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
     };
     Settings settings;
@@ -41,8 +41,8 @@ TEST_F(SettingsTest, FreshFileGivesTheDefaultOfEveryKey)
         EXPECT_EQ(settings.value(row.key), row.expected);
         EXPECT_EQ(settings.text(row.key), row.expected.toString());
     }
-    EXPECT_EQ(settings.integer(keys::kVersionCheckTimeoutMs), 5000);
-    EXPECT_TRUE(settings.text(keys::kVersionCheckHost).isEmpty());
+    EXPECT_EQ(settings.integer(keys::kVersionCheckTimeoutMs), 2000);
+    EXPECT_TRUE(settings.text(keys::kVersionFileUrl).isEmpty());
     // Reading defaults writes nothing.
     EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
 }
@@ -66,7 +66,7 @@ TEST_F(SettingsTest, WrittenValuesSurviveANewObjectWithTheirType)
         Settings settings;
         settings.setValue(keys::kProjectPassword, "s3cret;with=odd chars");
         settings.setValue(keys::kVersionCheckTimeoutMs, 250);
-        settings.setValue(keys::kVersionCheckHost, "127.0.0.1:4711");
+        settings.setValue(keys::kVersionFileUrl, "http://127.0.0.1:4711/uretim/plcdata/RevData.txt");
         ASSERT_TRUE(settings.sync());
     }
     Settings again;
@@ -74,7 +74,7 @@ TEST_F(SettingsTest, WrittenValuesSurviveANewObjectWithTheirType)
     EXPECT_EQ(again.integer(keys::kVersionCheckTimeoutMs), 250);
     // The INI file keeps text; the value comes back as the default's type.
     EXPECT_EQ(again.value(keys::kVersionCheckTimeoutMs).metaType(), QMetaType::fromType<int>());
-    EXPECT_EQ(again.text(keys::kVersionCheckHost), "127.0.0.1:4711");
+    EXPECT_EQ(again.text(keys::kVersionFileUrl), "http://127.0.0.1:4711/uretim/plcdata/RevData.txt");
     // Keys not written keep their defaults.
     EXPECT_EQ(again.text(keys::kCataloguePassword), "529164zk");
 
@@ -100,14 +100,14 @@ TEST_F(SettingsTest, HandWrittenFileIsRead)
     QDir().mkpath(QFileInfo(Settings::defaultFilePath()).path());
     QFile file(Settings::defaultFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    file.write("[Network]\nVersionCheckHost=versions.example.test\nVersionCheckTimeoutMs=soon\n"
+    file.write("[Network]\nVersionFileUrl=versions.example.test\nVersionCheckTimeoutMs=soon\n"
                "[Database]\nCataloguePassword=other\n");
     file.close();
 
     Settings settings;
-    EXPECT_EQ(settings.text(keys::kVersionCheckHost), "versions.example.test");
-    EXPECT_EQ(settings.integer(keys::kVersionCheckTimeoutMs), 5000);
-    EXPECT_EQ(settings.value(keys::kVersionCheckTimeoutMs), QVariant(5000));
+    EXPECT_EQ(settings.text(keys::kVersionFileUrl), "versions.example.test");
+    EXPECT_EQ(settings.integer(keys::kVersionCheckTimeoutMs), 2000);
+    EXPECT_EQ(settings.value(keys::kVersionCheckTimeoutMs), QVariant(2000));
     EXPECT_EQ(settings.text(keys::kCataloguePassword), "other");
 }
 
