@@ -7,7 +7,9 @@
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
 #include "ladder/CategoryButtons.h"
+#include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
+#include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
@@ -22,7 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QShortcut>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -73,7 +80,12 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     setProjectLoaded(false);
 }
 
-TForm1::~TForm1() { dm_.recentListChanged = nullptr; }
+TForm1::~TForm1()
+{
+    dm_.recentListChanged = nullptr;
+    // The editor's shapes go with the canvas; the editor must not outlive its widgets.
+    editor_.reset();
+}
 
 void TForm1::connectFrame()
 {
@@ -141,9 +153,22 @@ void TForm1::buildEditor()
     row->setSpacing(2);
     CategoryButtons1 = new ladder::CategoryButtons(area);
     row->addWidget(CategoryButtons1);
-    PanEkran = new canvas::DrawingCanvas(area);
+    auto* column = new QWidget(area);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(2);
+    row->addWidget(column, 1);
+    PanEkran = new canvas::DrawingCanvas(column);
     PanEkran->setObjectName(QStringLiteral("PanEkran"));
-    row->addWidget(PanEkran, 1);
+    TreeView1 = new QTreeWidget(area);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setMaximumWidth(220);
+    row->addWidget(TreeView1);
+    Label1 = new QLabel(column);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    buildEditorTools(column);
+    columnLayout->addWidget(Label1);
+    columnLayout->addWidget(PanEkran, 1);
 
     // The page; the project load sets its height.
     PanEkran->setPageSize(720, 1000);
@@ -161,6 +186,130 @@ void TForm1::buildEditor()
     CategoryButtons1->onButtonClicked = [this](const ladder::PaletteButtonData& b) { CategoryButtons1ButtonClicked(b); };
     hooks.cancelNewShape = [this] { PanEkran->cancelAction(); };
     hooks.clearPaletteSelection = [this] { CategoryButtons1->clearSelection(); };
+
+    buildOperandPage();
+
+    // The progress panel of the project load, centred on the window.
+    progressPanel = new QFrame(this);
+    progressPanel->setObjectName(QStringLiteral("progressPanel"));
+    progressPanel->setFrameShape(QFrame::Panel);
+    progressPanel->setAutoFillBackground(true);
+    auto* progressLayout = new QVBoxLayout(progressPanel);
+    progressCaption = new QLabel(progressPanel);
+    ProgressBar1 = new QProgressBar(progressPanel);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    progressLayout->addWidget(progressCaption);
+    progressLayout->addWidget(ProgressBar1);
+    progressPanel->resize(320, 70);
+    progressPanel->hide();
+
+    editor_ = std::make_unique<ladder::LadderEditor>(dm_, *PanEkran, prompts_, *helpGate_, *TreeView1, *Label1);
+    editor_->setPictures(&frmImageLib_->lists());
+    ladder::LadderEditor::Hooks& h = editor_->hooks;
+    h.Buton_init = [this] { Buton_init(); };
+    h.OprTabSetInit = [this] { OprTabSetInit(); };
+    h.showProgress = [this](const QString& caption, int maximum) { showProgress(caption, maximum); };
+    h.setProgress = [this](int position) { ProgressBar1->setValue(position); };
+    h.hideProgress = [this] { hideProgress(); };
+    h.loaded = [this](bool upload) {
+        setProjectLoaded(true);
+        frame_.AdvOfficePager1->setCurrentIndex(MainFrame::EditorPage);
+        frame_.Uploadetkin1->setChecked(upload);
+    };
+    h.loadFailed = [this] {
+        setProjectLoaded(false);
+        if (hooks.clearRecovery)
+            hooks.clearRecovery();
+    };
+    h.editorPageEnabled = [this] { return frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage); };
+    hooks.blinkCursor = [this] { editor_->blinkCursor(); };
+    hooks.reloadOperandGrid = [this] {
+        const QModelIndex current = operandPage_->DBAdvGrid2->currentIndex();
+        DBAdvGrid2ClickCell(current.isValid() ? current.row() : 0);
+    };
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1MouseUp(); });
+    connect(PanEkran, &canvas::DrawingCanvas::contextMenuRequested, this, [this](const QPointF&, const QPoint& global) {
+        // A right click ends a creation in new-shape mode; it opens no menu then.
+        if (!PanEkran->inNewShapeMode() && editor_->ready())
+            canvasMenu->popup(global);
+    });
+
+    newProjectHooks.operandFilterAndLoad = [this] { projeyukle(); };
+    newProjectHooks.createFirstLayer = [this] { return editor_->createFirstLayer(); };
+    newProjectHooks.showFirstSubprogram = [this](int key, int netId) { editor_->showFirstSubprogram(key, netId); };
+    localiseEditorTools();
+}
+
+void TForm1::buildEditorTools(QWidget* column)
+{
+    auto action = [this](const char* name, const char* text, std::function<void()> fn) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, std::move(fn));
+        return a;
+    };
+    Act_LayerEkle = action("Act_LayerEkle", "Add Subprogram", [this] { Act_LayerEkleExecute(); });
+    Act_LayerSil = action("Act_LayerSil", "Delete Subprogram", [this] { Act_LayerSilExecute(); });
+    Act_Network_ekle = action("Act_Network_ekle", "Add Label", [this] { Act_Network_ekleExecute(); });
+    Act_Network_ekle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Act_Network_ekle->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    frame_.AdvOfficePage2->addAction(Act_Network_ekle);   // Ctrl+E on the editor page only
+    Act_NetworkAdDegis = action("Act_NetworkAdDegis", "Rename Label", [this] { Act_NetworkAdDegisExecute(); });
+    Act_Netsil = action("Act_Netsil", "Delete Label", [this] { Act_NetsilExecute(); });
+
+    auto* bar = new QWidget(column);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    subprogramButton = new QToolButton(bar);
+    subprogramButton->setObjectName(QStringLiteral("subprogramButton"));
+    subprogramButton->setText(QStringLiteral("Subprograms"));
+    subprogramButton->setPopupMode(QToolButton::InstantPopup);
+    auto* subprograms = new QMenu(subprogramButton);
+    QAction* subprogramHelp = action("subprogramHelp", "Subprograms", [this] { HelpGoster(1004); });
+    subprograms->addAction(subprogramHelp);
+    subprograms->addAction(Act_LayerEkle);
+    subprograms->addAction(Act_LayerSil);
+    subprogramButton->setMenu(subprograms);
+    labelButton = new QToolButton(bar);
+    labelButton->setObjectName(QStringLiteral("labelButton"));
+    labelButton->setText(QStringLiteral("Labels"));
+    labelButton->setPopupMode(QToolButton::InstantPopup);
+    auto* labels = new QMenu(labelButton);
+    QAction* labelHelp = action("labelHelp", "Labels", [this] { HelpGoster(1013); });
+    labels->addAction(labelHelp);
+    labels->addAction(Act_Network_ekle);
+    labels->addAction(Act_NetworkAdDegis);
+    labels->addAction(Act_Netsil);
+    labelButton->setMenu(labels);
+    barLayout->addWidget(subprogramButton);
+    barLayout->addWidget(labelButton);
+    barLayout->addStretch(1);
+    column->layout()->addWidget(bar);
+
+    canvasMenu = new QMenu(this);
+    canvasMenu->setObjectName(QStringLiteral("canvasMenu"));
+    QAction* addLabel = action("canvasAddLabel", "Add Label", [this] { Act_Network_ekleExecute(); });
+    QAction* deleteLabel = action("canvasDeleteLabel", "Delete Label", [this] { Act_NetsilExecute(); });
+    QAction* renameLabel = action("canvasRenameLabel", "Rename Label", [this] { Act_NetworkAdDegisExecute(); });
+    canvasMenu->addAction(addLabel);
+    canvasMenu->addAction(deleteLabel);
+    canvasMenu->addAction(renameLabel);
+
+    // Language texts of the editor's tools, set again at every localisation.
+    editorTexts_ = {{subprogramButton, 497}, {subprogramHelp, 504}, {Act_LayerEkle, 184}, {Act_LayerSil, 185},
+                    {labelButton, 503},      {labelHelp, 503},      {Act_Network_ekle, 187},
+                    {Act_NetworkAdDegis, 186}, {Act_Netsil, 370},   {addLabel, 366},
+                    {deleteLabel, 367},      {renameLabel, 368}};
+}
+
+void TForm1::buildOperandPage()
+{
+    auto* layout = new QVBoxLayout(frame_.AdvOfficePage9);
+    layout->setContentsMargins(0, 0, 0, 0);
+    operandPage_ = new ladder::OperandTablePage(dm_, prompts_, frame_.AdvOfficePage9);
+    layout->addWidget(operandPage_);
+    connect(operandPage_->DBAdvGrid2, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { DBAdvGrid2ClickCell(index.row()); });
 }
 
 // ---- Editor page ------------------------------------------------------------------------
@@ -176,13 +325,74 @@ void TForm1::CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& butt
     palette_->CategoryButtons1ButtonClicked(button);
 }
 
+bool TForm1::projeyukle() { return editor_->projeyukle(); }
+QString TForm1::DescVer(const QString& area, const QString& address) { return editor_->DescVer(area, address); }
+void TForm1::Act_LayerEkleExecute() { editor_->Act_LayerEkleExecute(); }
+int TForm1::Layerekle() { return editor_->Layerekle(); }
+void TForm1::Act_LayerSilExecute() { editor_->Act_LayerSilExecute(); }
+void TForm1::TreeviewUpdate() { editor_->TreeviewUpdate(); }
+void TForm1::TreeView1MouseUp() { editor_->TreeView1MouseUp(); }
+void TForm1::Act_Network_ekleExecute() { editor_->Act_Network_ekleExecute(); }
+void TForm1::Act_NetworkAdDegisExecute() { editor_->Act_NetworkAdDegisExecute(); }
+void TForm1::Act_NetsilExecute() { editor_->Act_NetsilExecute(); }
+void TForm1::clearEditor() { editor_->clear(); }
+
+void TForm1::selectFirstSubprogram()
+{
+    ladder::LadderEditor& e = *editor_;
+    if (e.nodeCount() == 0)
+        return;
+    QTreeWidgetItem* first = e.nodeAt(0);
+    QTreeWidgetItem* label = first->childCount() > 0 ? first->child(0) : first;
+    TreeView1->setCurrentItem(label);
+    e.switchToLayer(0, false);
+    e.ScrollTreeNode(label);
+    e.setStatusLabel(ladder::LadderEditor::nodeData(first).name);
+}
+
+void TForm1::showProgress(const QString& caption, int maximum)
+{
+    progressCaption->setText(caption);
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(0);
+    progressPanel->move((width() - progressPanel->width()) / 2, (height() - progressPanel->height()) / 2);
+    progressPanel->raise();
+    progressPanel->show();
+}
+
+void TForm1::hideProgress() { progressPanel->hide(); }
+
+void TForm1::OprTabSetInit() { operandPage_->OprTabSetInit(onlineValues); }
+
+void TForm1::DBAdvGrid2ClickCell(int row) { operandPage_->DBAdvGrid2ClickCell(row); }
+
 // ---- Texts ------------------------------------------------------------------------------
 
 core::LangFade TForm1::LangVer(int id) const { return dm_.language.LangVer(id); }
 
 void TForm1::message(core::TextId id) { prompts_.message(LangVer(id).Caption); }
 
-void TForm1::formLngInit() { core::localise(this, dm_.language); }
+void TForm1::formLngInit()
+{
+    core::localise(this, dm_.language);
+    localiseEditorTools();
+}
+
+void TForm1::localiseEditorTools()
+{
+    for (const auto& [object, id] : editorTexts_) {
+        const core::LangFade t = LangVer(id);
+        if (t.Caption.isEmpty())
+            continue;
+        if (auto* a = qobject_cast<QAction*>(object)) {
+            a->setText(t.Caption);
+            a->setToolTip(t.Hint.isEmpty() ? t.Caption : t.Hint);
+        } else if (auto* b = qobject_cast<QToolButton*>(object)) {
+            b->setText(t.Caption);
+            b->setToolTip(t.Hint);
+        }
+    }
+}
 
 TfrmConfig& TForm1::frmConfig()
 {
@@ -256,6 +466,8 @@ void TForm1::AdvOfficePager1Change(int index)
         hooks.destroySimulationPanels();
     if (index == MainFrame::EditorPage && hooks.blinkCursor)
         hooks.blinkCursor();
+    if (operandPage_)
+        operandPage_->setActive(index == MainFrame::OperandPage);
     if (index == MainFrame::OperandPage && pages->isTabEnabled(MainFrame::OperandPage) && hooks.reloadOperandGrid)
         hooks.reloadOperandGrid();
 }

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "core/HelpGate.h"
 #include "core/NewProject.h"
+#include "core/OnlineValues.h"
 #include "core/ProcessState.h"
 #include "core/TDM1.h"
 #include "core/Texts.h"
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Clock;
@@ -27,10 +30,18 @@ class Shell;
 }
 
 class TfrmConfig;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+class QTreeWidget;
 
 namespace canvas { class DrawingCanvas; }
 namespace ladder {
 class CategoryButtons;
+class LadderEditor;
+class OperandTablePage;
 class TfrmImageLib;
 }
 
@@ -53,6 +64,8 @@ struct FrameHooks {
     std::function<VerifiedOpen(const QString&)> openVerified; // copy, compare digests, load
     std::function<void()> newProject, openProject, saveProject, saveProjectAs, reopenWorkingCopy;
     std::function<void()> uploadFromPlc, firmwareCheck, firmwareFromFile, about;
+    // A failed project load clears the crash-recovery state.
+    std::function<void()> clearRecovery;
 };
 
 class TForm1 : public QMainWindow {
@@ -127,9 +140,52 @@ public:
     // A palette button was clicked.
     void CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& button);
 
+    // The editor's logic: layers, tree, labels, cursor and the load.
+    ladder::LadderEditor& editor() { return *editor_; }
+    QTreeWidget* TreeView1 = nullptr;   // the project tree
+    QLabel* Label1 = nullptr;           // the subprogram on screen
+    QToolButton* subprogramButton = nullptr;
+    QToolButton* labelButton = nullptr;
+    QMenu* canvasMenu = nullptr;        // the canvas's context menu
+    QAction* Act_LayerEkle = nullptr;
+    QAction* Act_LayerSil = nullptr;
+    QAction* Act_Network_ekle = nullptr;
+    QAction* Act_NetworkAdDegis = nullptr;
+    QAction* Act_Netsil = nullptr;
+    QFrame* progressPanel = nullptr;    // shown centred while a project loads
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* progressCaption = nullptr;
+
+    // Loads the connected working copy into the editor; false after a failure (text 607).
+    bool projeyukle();
+    QString DescVer(const QString& area, const QString& address);
+    void Act_LayerEkleExecute();
+    int Layerekle();
+    void Act_LayerSilExecute();
+    void TreeviewUpdate();
+    void TreeView1MouseUp();
+    void Act_Network_ekleExecute();
+    void Act_NetworkAdDegisExecute();
+    void Act_NetsilExecute();
+    // Every layer and the tree gone (closing a project).
+    void clearEditor();
+    // The first subprogram on screen with its first label selected (after a new project).
+    void selectFirstSubprogram();
+    void showProgress(const QString& caption, int maximum = 0);
+    void hideProgress();
+
+    // ---- Operand table page -------------------------------------------------------------
+    ladder::OperandTablePage& operandPage() { return *operandPage_; }
+    void OprTabSetInit();
+    void DBAdvGrid2ClickCell(int row);
+    core::OnlineValues onlineValues;   // the live values of the online link, sized by the load
+
 private:
     void connectFrame();
     void buildEditor();
+    void buildEditorTools(QWidget* column);
+    void buildOperandPage();
+    void localiseEditorTools();
     // Stores user edits of the project properties; they make the project modified.
     void storeProperty(const QString& column, const QVariant& value);
     bool refusedWhileRunning();
@@ -147,5 +203,8 @@ private:
     TfrmConfig* frmConfig_ = nullptr;
     ladder::TfrmImageLib* frmImageLib_ = nullptr;
     std::unique_ptr<ladder::InstructionPalette> palette_;
+    std::unique_ptr<ladder::LadderEditor> editor_;
+    ladder::OperandTablePage* operandPage_ = nullptr;
+    std::vector<std::pair<QObject*, int>> editorTexts_;   // tool and text id
     bool loadingProperties_ = false;
 };
