@@ -51,6 +51,31 @@ QString dateText(const QDateTime& t)
 
 } // namespace
 
+// The project commands' view of the main window.
+class TForm1::LifecycleBridge : public core::LifecycleView {
+public:
+    explicit LifecycleBridge(TForm1& form) : form_(form) {}
+    bool projectLoaded() const override { return form_.frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage); }
+    void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
+    bool loadProject() override { return form_.projeyukle(); }
+    void clearEditor() override { form_.clearEditor(); }
+    void showFileLocation(const QString& path) override { form_.frame_.fileLocation->setText(path); }
+    void setCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+    void recentListChanged() override { form_.dosyalistetara(); }
+    void enterRecent(const QString& path) override { form_.dosyalisteekle(path); }
+    void showProgress(const QString& caption) override { form_.showProgress(caption); }
+    void hideProgress() override { form_.hideProgress(); }
+    void selectFirstSubprogram() override { form_.selectFirstSubprogram(); }
+    void showHardwareConfiguration() override
+    {
+        if (form_.hooks.hardwareConfiguration)
+            form_.hooks.hardwareConfiguration();
+    }
+
+private:
+    TForm1& form_;
+};
+
 TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& settings, platform::Prompts& prompts,
                platform::Shell* shell, platform::Clock* clock, QWidget* parent)
     : QMainWindow(parent), dm_(dm), state_(state), settings_(settings), prompts_(prompts), frame_(this)
@@ -76,9 +101,46 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     setCentralWidget(frame_.root);
     resize(1024, 720);
     buildEditor();
+    lifecycleView_ = std::make_unique<LifecycleBridge>(*this);
+    lifecycle_ = std::make_unique<core::ProjectLifecycle>(dm_, prompts_, *clock_, *lifecycleView_);
+    hooks.saveQuestion = [this] { return asksave() != 0; };
+    hooks.closeProject = [this] { Sistem_Kapat(); };
+    hooks.openVerified = [this](const QString& path) {
+        switch (lifecycle_->openFile(path)) {
+        case core::ProjectLifecycle::OpenResult::Opened: return VerifiedOpen::Opened;
+        case core::ProjectLifecycle::OpenResult::DigestMismatch: return VerifiedOpen::DigestMismatch;
+        default: return VerifiedOpen::Failed;
+        }
+    };
+    hooks.newProject = [this] { ActYeniProjeExecute(); };
+    hooks.openProject = [this] { ActProjeAcExecute(); };
+    hooks.saveProject = [this] { ActSaveExecute(); };
+    hooks.saveProjectAs = [this] { ActFarkliKaydetExecute(); };
+    hooks.reopenWorkingCopy = [this] { Sonallanprojeyia1Click(); };
     connectFrame();
     setProjectLoaded(false);
 }
+
+// ---- Project commands -------------------------------------------------------------------
+
+void TForm1::ActYeniProjeExecute()
+{
+    lifecycle_->newProjectHooks = newProjectHooks;
+    lifecycle_->ActYeniProjeExecute();
+}
+
+bool TForm1::YeniProjeYap()
+{
+    lifecycle_->newProjectHooks = newProjectHooks;
+    return lifecycle_->YeniProjeYap();
+}
+
+void TForm1::ActProjeAcExecute() { lifecycle_->ActProjeAcExecute(); }
+void TForm1::Sonallanprojeyia1Click() { lifecycle_->Sonallanprojeyia1Click(); }
+bool TForm1::ActSaveExecute() { return lifecycle_->ActSaveExecute(); }
+bool TForm1::ActFarkliKaydetExecute() { return lifecycle_->ActFarkliKaydetExecute(); }
+int TForm1::asksave() { return lifecycle_->asksave(); }
+void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 
 TForm1::~TForm1()
 {
@@ -572,8 +634,7 @@ void TForm1::HTMLabel1AnchorClick(const QString& link)
     if (result == VerifiedOpen::DigestMismatch) {
         message(TXT(796));
     } else if (result == VerifiedOpen::Opened) {
-        frame_.fileLocation->setText(path);
-        dosyalisteekle(path);
+        frame_.fileLocation->setText(path);   // the open entered it into the list
     }
     dosyalistetara();
 }

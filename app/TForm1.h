@@ -10,6 +10,7 @@
 #include "core/NewProject.h"
 #include "core/OnlineValues.h"
 #include "core/ProcessState.h"
+#include "core/ProjectLifecycle.h"
 #include "core/TDM1.h"
 #include "core/Texts.h"
 #include "ladder/InstructionPalette.h"
@@ -66,6 +67,8 @@ struct FrameHooks {
     std::function<void()> uploadFromPlc, firmwareCheck, firmwareFromFile, about;
     // A failed project load clears the crash-recovery state.
     std::function<void()> clearRecovery;
+    // The hardware configuration window, shown modally after a new project.
+    std::function<void()> hardwareConfiguration;
 };
 
 class TForm1 : public QMainWindow {
@@ -97,6 +100,21 @@ public:
     bool VersiyonDuzelt(const QString& mode);
     QString ProjeChekSumVer();
     void ProjeChekSumKaydet(const QString& checksum);
+
+    // ---- Project commands ---------------------------------------------------------------
+    void ActYeniProjeExecute();
+    // The new-project dialog, the overwrite question and the creation.
+    bool YeniProjeYap();
+    void ActProjeAcExecute();
+    void Sonallanprojeyia1Click();
+    bool ActSaveExecute();
+    bool ActFarkliKaydetExecute();
+    // 1: nothing to save or No; 0: Cancel or the save did not verify; 2: saved and verified.
+    int asksave();
+    void Sistem_Kapat();
+    static QString MD5(const QString& path) { return core::MD5(path); }
+    static QString DosyaAdVer(const QString& path) { return core::DosyaAdVer(path); }
+    core::ProjectLifecycle& lifecycle() { return *lifecycle_; }
 
     // ---- Frame --------------------------------------------------------------------------
     // Pages 1, 3 and 4 are enabled only while a project is loaded; the properties follow it.
@@ -204,6 +222,9 @@ private:
     ladder::TfrmImageLib* frmImageLib_ = nullptr;
     std::unique_ptr<ladder::InstructionPalette> palette_;
     std::unique_ptr<ladder::LadderEditor> editor_;
+    class LifecycleBridge;
+    std::unique_ptr<LifecycleBridge> lifecycleView_;
+    std::unique_ptr<core::ProjectLifecycle> lifecycle_;
     ladder::OperandTablePage* operandPage_ = nullptr;
     std::vector<std::pair<QObject*, int>> editorTexts_;   // tool and text id
     bool loadingProperties_ = false;

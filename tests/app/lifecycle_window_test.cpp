@@ -1,0 +1,82 @@
+// The project commands through the main window: new, save, open from the recent list.
+
+#include "ProjectFixture.h"
+#include "app/TForm1.h"
+#include "core/RecentList.h"
+#include "platform/canvas/DrawingCanvas.h"
+#include "platform/clock/Clock.h"
+#include "platform/prompts/ScriptedPrompts.h"
+#include "platform/shell/Shell.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using platform::Prompts;
+
+namespace {
+
+class LifecycleWindowTest : public testsupport::ProjectTest {
+protected:
+    platform::ScriptedPrompts prompts;
+    platform::RecordingShell shell;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(11, 0))};
+    std::unique_ptr<TForm1> form;
+    int hardware = 0;
+
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
+        form->hooks.hardwareConfiguration = [this] { ++hardware; };
+        form->formLngInit();
+        form->show();
+    }
+    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
+    QString text(int id) { return form->LangVer(id).Caption; }
+};
+
+} // namespace
+
+TEST_F(LifecycleWindowTest, NewSaveCloseAndReopenFromTheList)
+{
+    const QString path = home.file(QStringLiteral("Mixer.vrp"));
+    prompts.expectSaveFile(path);
+    form->frame().Yeniproje1->trigger();
+    EXPECT_EQ(hardware, 1);
+    EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    EXPECT_EQ(form->PanEkran->layerCount(), 2) << "the main program and the spare layer";
+    EXPECT_EQ(form->windowTitle(), text(217) + path);
+
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    EXPECT_TRUE(state.projectModified);
+    prompts.expectMessage(text(445));
+    form->frame().Kaydet1->trigger();
+    EXPECT_FALSE(state.projectModified);
+
+    // Another new project, then the first one again from the start page's list.
+    prompts.expectSaveFile(home.file(QStringLiteral("Other.vrp")));
+    form->ActYeniProjeExecute();
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 0);
+    core::RecentList list(dm->s1);
+    const int slot = list.slotFor(path);
+    ASSERT_NE(slot, 0);
+    form->HTMLabel1AnchorClick(QString::number(slot));
+    EXPECT_EQ(state.projectPath, path);
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 1);
+    EXPECT_EQ(form->PanEkran->layerCount(), 2);
+    EXPECT_FALSE(state.projectModified);
+    EXPECT_EQ(list.entries().front().Path, path);
+}
+
+TEST_F(LifecycleWindowTest, CancelledSaveQuestionKeepsTheProject)
+{
+    prompts.expectSaveFile(home.file(QStringLiteral("Keep.vrp")));
+    form->ActYeniProjeExecute();
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
+    form->frame().Projeac1->trigger();
+    EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 1);
+}
