@@ -1,6 +1,9 @@
 #include "app/TForm1.h"
 
+#include "app/TSplashScreen.h"
+#include "app/Tfrm_Abaout.h"
 #include "app/TfrmConfig.h"
+#include "core/Startup.h"
 #include "core/Localise.h"
 #include "core/ProjectChecksum.h"
 #include "core/ProjectSchema.h"
@@ -17,6 +20,8 @@
 #include "platform/shell/Shell.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QShowEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
@@ -40,8 +45,7 @@ namespace {
 
 QString helpFileFor(int language)
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return dir + (language == 1 ? QStringLiteral("/talosoft.chm") : QStringLiteral("/talosoft_Eng.chm"));
+    return core::helpFileName(language, QCoreApplication::applicationDirPath());
 }
 
 QString dateText(const QDateTime& t)
@@ -71,6 +75,37 @@ public:
         if (form_.hooks.hardwareConfiguration)
             form_.hooks.hardwareConfiguration();
     }
+
+private:
+    TForm1& form_;
+};
+
+// The start-up's view of the main window.
+class TForm1::StartupBridge : public core::StartupView {
+public:
+    explicit StartupBridge(TForm1& form) : form_(form) {}
+    void repaintSplash() override
+    {
+        if (form_.splash_)
+            form_.splash_->repaintNow();
+    }
+    void closeSplash() override
+    {
+        if (form_.splash_)
+            form_.splash_->close();
+    }
+    void createDialogs() override
+    {
+        form_.frmConfig();
+        form_.frmAbout();
+    }
+    void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
+    void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
+    void formLngInit() override { form_.formLngInit(); }
+    void recentListChanged() override { form_.dosyalistetara(); }
+    void prepareGrids() override {}
+    void setSimulationAvailable(bool available) override { form_.setSimulationAvailable(available); }
+    bool loadProject() override { return form_.projeyukle(); }
 
 private:
     TForm1& form_;
@@ -117,9 +152,55 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     hooks.saveProject = [this] { ActSaveExecute(); };
     hooks.saveProjectAs = [this] { ActFarkliKaydetExecute(); };
     hooks.reopenWorkingCopy = [this] { Sonallanprojeyia1Click(); };
+    hooks.about = [this] { MenuItem5Click(); };
+    startupView_ = std::make_unique<StartupBridge>(*this);
     connectFrame();
     setProjectLoaded(false);
 }
+
+// ---- Start-up and close -----------------------------------------------------------------
+
+void TForm1::attachStartup(core::Startup* startup, TSplashScreen* splash)
+{
+    startup_ = startup;
+    splash_ = splash;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (startup_)
+        startup_->FormShow(*startupView_, *lifecycle_, QCoreApplication::arguments().value(1));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!startup_ || startup_->FormCloseQuery(*lifecycle_))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::AdvGlowButton10Click()
+{
+    if (!startup_) {
+        close();
+        return;
+    }
+    if (startup_->AdvGlowButton10Click(*lifecycle_)) {
+        close();
+        QCoreApplication::quit();
+    }
+}
+
+Tfrm_Abaout& TForm1::frmAbout()
+{
+    if (!frmAbout_)
+        frmAbout_ = new Tfrm_Abaout(dm_, this);
+    return *frmAbout_;
+}
+
+void TForm1::MenuItem5Click() { frmAbout().exec(); }
 
 // ---- Project commands -------------------------------------------------------------------
 
@@ -161,7 +242,7 @@ void TForm1::connectFrame()
         frame_.Uploadetkin1->setChecked(!frame_.Uploadetkin1->isChecked());
         ACTUploadenabExecute();
     });
-    connect(f.closeButton, &QToolButton::clicked, this, [this] { close(); });
+    connect(f.closeButton, &QToolButton::clicked, this, [this] { AdvGlowButton10Click(); });
     connect(f.AdvGlowButton39, &QToolButton::clicked, this, [this] { AdvGlowButton39Click(); });
     connect(f.AdvGlowButton38, &QToolButton::clicked, this, [this] { AdvGlowButton38Click(); });
     connect(f.HTMLabel1, &QLabel::linkActivated, this, [this](const QString& link) { HTMLabel1AnchorClick(link); });

@@ -31,6 +31,9 @@ class Shell;
 }
 
 class TfrmConfig;
+class Tfrm_Abaout;
+class TSplashScreen;
+namespace core { class Startup; }
 class QFrame;
 class QLabel;
 class QMenu;
@@ -100,6 +103,16 @@ public:
     bool VersiyonDuzelt(const QString& mode);
     QString ProjeChekSumVer();
     void ProjeChekSumKaydet(const QString& checksum);
+
+    // ---- Start-up and close -------------------------------------------------------------
+    // The start-up that the window's shows and close go through, and the splash it closes.
+    // Without one (tests), showing and closing the window do nothing more.
+    void attachStartup(core::Startup* startup, TSplashScreen* splash);
+    // The start page's Close button.
+    void AdvGlowButton10Click();
+    // About box.
+    void MenuItem5Click();
+    Tfrm_Abaout& frmAbout();
 
     // ---- Project commands ---------------------------------------------------------------
     void ActYeniProjeExecute();
@@ -198,6 +211,10 @@ public:
     void DBAdvGrid2ClickCell(int row);
     core::OnlineValues onlineValues;   // the live values of the online link, sized by the load
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void connectFrame();
     void buildEditor();
@@ -223,6 +240,11 @@ private:
     std::unique_ptr<ladder::InstructionPalette> palette_;
     std::unique_ptr<ladder::LadderEditor> editor_;
     class LifecycleBridge;
+    class StartupBridge;
+    std::unique_ptr<StartupBridge> startupView_;
+    core::Startup* startup_ = nullptr;
+    TSplashScreen* splash_ = nullptr;
+    Tfrm_Abaout* frmAbout_ = nullptr;
     std::unique_ptr<LifecycleBridge> lifecycleView_;
     std::unique_ptr<core::ProjectLifecycle> lifecycle_;
     ladder::OperandTablePage* operandPage_ = nullptr;

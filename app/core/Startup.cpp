@@ -33,9 +33,9 @@ QString helpFileName(int language, const QString& programFolder)
 {
     QString name;
     if (language == 1)
-        name = QStringLiteral("talosoft.chm");
+        name = QStringLiteral("talosoft.html");
     else if (language == 2)
-        name = QStringLiteral("talosoft_Eng.chm");
+        name = QStringLiteral("talosoft_Eng.html");
     else
         return {};
     return QDir(programFolder).absoluteFilePath(name);

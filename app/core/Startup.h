@@ -58,8 +58,9 @@ struct StartupEnvironment {
 
 inline const QString kHelpFileNotFound = QStringLiteral("Help file not found");
 
-// The help file of a language in the program folder: "talosoft.chm" for 1,
-// "talosoft_Eng.chm" for 2, empty for any other language.
+// The help file of a language in the program folder: "talosoft.html" for 1,
+// "talosoft_Eng.html" for 2, empty for any other language. Each topic is an anchor
+// "topic-<number>" in it.
 QString helpFileName(int language, const QString& programFolder);
 
 // The version lines of the splash and the about box, as rich text: `title`, VerString + " "

@@ -24,7 +24,10 @@ bool DesktopShell::openHelp(const QString& helpFile, int topic)
 {
     if (!helpFileExists(helpFile))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
+    QUrl url = QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath());
+    if (topic > 0)
+        url.setFragment(QStringLiteral("topic-%1").arg(topic));
+    return QDesktopServices::openUrl(url);
 }
 
 bool RecordingShell::openUrl(const QUrl& url)

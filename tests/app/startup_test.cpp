@@ -93,7 +93,7 @@ protected:
         life = std::make_unique<core::ProjectLifecycle>(*dm, prompts, clock, lifeView);
         view.projectLoaded = &lifeView.loaded;
         // Help files for both languages, so that only the tests about them see the message.
-        for (const char* name : {"talosoft.chm", "talosoft_Eng.chm"}) {
+        for (const char* name : {"talosoft.html", "talosoft_Eng.html"}) {
             QFile f(programDir.filePath(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
@@ -385,10 +385,10 @@ TEST_F(StartupTest, HelpFileByLanguage)
 {
     struct Case { int language; bool filePresent; const char* file; bool message; };
     const Case cases[] = {
-        {1, true, "talosoft.chm", false},
-        {2, true, "talosoft_Eng.chm", false},
+        {1, true, "talosoft.html", false},
+        {2, true, "talosoft_Eng.html", false},
         {3, true, "", true},
-        {1, false, "talosoft.chm", true},
+        {1, false, "talosoft.html", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
