@@ -4,6 +4,7 @@
 //  - one element with its parameter rows, operands and usage counters (one transaction)
 //    against one single-row commit.
 
+#include "../BenchProduct.h"
 #include "core/NewProject.h"
 #include "core/ProcessState.h"
 #include "core/ProductFolder.h"
@@ -25,24 +26,9 @@
 
 namespace {
 
-struct Environment {
-    QTemporaryDir dir;
-    std::unique_ptr<platform::Settings> settings;
-    std::unique_ptr<core::ProductFolder> product;
-    core::ProcessState state;
-    std::unique_ptr<core::TDM1> dm;
-
+struct Environment : bench::BenchProduct {
     Environment()
     {
-        qputenv("TALOSOFT_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        settings = std::make_unique<platform::Settings>();
-        product = std::make_unique<core::ProductFolder>(core::ProductFolder::defaultRoot());
-        const core::InstallResult r = core::installShippedData(QStringLiteral(TALO_SHARE_DIR), *product, *settings);
-        if (!r.errors.isEmpty())
-            throw std::runtime_error(r.errors.join(QLatin1Char('\n')).toStdString());
-        dm = std::make_unique<core::TDM1>(*product, *settings, state);
-        dm->connectStartup();
         // An instruction with three parameter boxes.
         for (int pid : {901, 902, 903})
             dm->s1.insert(QStringLiteral("prmt"), {QStringLiteral("pid"), QStringLiteral("kid")}, {pid, 9900});

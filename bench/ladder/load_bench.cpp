@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen out/bin/bench_ladder --benchmark_filter=LoadProject --benchmark_repetitions=5
 
+#include "../BenchProduct.h"
 #include "core/HelpGate.h"
 #include "core/NewProject.h"
 #include "core/OnlineValues.h"
@@ -38,12 +39,7 @@ constexpr int kSubprograms = 20;
 constexpr int kElementsPerSubprogram = 250;
 constexpr int kBoxKid = 4;   // three parameter boxes
 
-struct LoadEnvironment {
-    QTemporaryDir dir;
-    std::unique_ptr<platform::Settings> settings;
-    std::unique_ptr<core::ProductFolder> product;
-    core::ProcessState state;
-    std::unique_ptr<core::TDM1> dm;
+struct LoadEnvironment : bench::BenchProduct {
     platform::ScriptedPrompts prompts;
     platform::RecordingShell shell;
     std::unique_ptr<core::HelpGate> help;
@@ -58,15 +54,6 @@ struct LoadEnvironment {
 
     LoadEnvironment()
     {
-        qputenv("TALOSOFT_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        settings = std::make_unique<platform::Settings>();
-        product = std::make_unique<core::ProductFolder>(core::ProductFolder::defaultRoot());
-        const core::InstallResult r = core::installShippedData(QStringLiteral(TALO_SHARE_DIR), *product, *settings);
-        if (!r.errors.isEmpty())
-            throw std::runtime_error(r.errors.join(QLatin1Char('\n')).toStdString());
-        dm = std::make_unique<core::TDM1>(*product, *settings, state);
-        dm->connectStartup();
         const core::NewProjectResult created = core::YeniProjeYap(*dm, dir.filePath(QStringLiteral("big.vrp")));
         if (!created.created)
             throw std::runtime_error(created.error.toStdString());
