@@ -31,7 +31,8 @@ int ProjectLifecycle::asksave()
 {
     if (!dm_.state().projectModified || !view_.projectLoaded())
         return 1;
-    switch (prompts_.question(dm_.language.caption(TXT(443)), Prompts::Buttons::YesNoCancel)) {
+    switch (prompts_.question(dm_.language.caption(TXT(443)), Prompts::Buttons::YesNoCancel, Prompts::Icon::Question,
+                              dm_.language.caption(TXT(212)))) {
     case Prompts::Answer::No:
         return 1;
     case Prompts::Answer::Yes:
@@ -84,7 +85,8 @@ bool ProjectLifecycle::YeniProjeYap()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".vrp");
     if (QFileInfo::exists(path) &&
-        prompts_.question(dm_.language.caption(TXT(218)), Prompts::Buttons::OkCancel) != Prompts::Answer::Ok)
+        prompts_.question(dm_.language.caption(TXT(218)), Prompts::Buttons::OkCancel, Prompts::Icon::Question,
+                          dm_.language.caption(TXT(212))) != Prompts::Answer::Ok)
         return false;
 
     ProcessState& state = dm_.state();

@@ -195,7 +195,8 @@ void Startup::crashMarker(ProjectLifecycle& lifecycle, const QString& commandLin
     }
     // The last run did not end cleanly: the command line is not looked at, and the marker
     // stays "1" until a clean end.
-    if (prompts_.question(dm_.language.caption(TXT(565)), Prompts::Buttons::YesNo) != Prompts::Answer::Yes)
+    if (prompts_.question(dm_.language.caption(TXT(565)), Prompts::Buttons::YesNo, Prompts::Icon::Question,
+                          dm_.language.caption(TXT(212))) != Prompts::Answer::Yes)
         return;
     try {
         dm_.connectWorkingCopy();

@@ -21,8 +21,9 @@ public:
     virtual ~Prompts();
 
     virtual void message(const QString& text, Icon icon = Icon::Information) = 0;
+    // `caption` is the window caption of the question; empty: the program's name.
     virtual Answer question(const QString& text, Buttons buttons = Buttons::YesNo,
-                            Icon icon = Icon::Question) = 0;
+                            Icon icon = Icon::Question, const QString& caption = {}) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial = {}) = 0;

@@ -52,10 +52,9 @@ void QtPrompts::message(const QString& text, Icon icon)
     box.exec();
 }
 
-Prompts::Answer QtPrompts::question(const QString& text, Buttons buttons, Icon icon)
+Prompts::Answer QtPrompts::question(const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
-    QMessageBox box(boxIcon(icon), QString::fromLatin1(kCaption), text, boxButtons(buttons),
-                    parent_);
+    QMessageBox box(boxIcon(icon), caption(title), text, boxButtons(buttons), parent_);
     box.setTextFormat(Qt::PlainText);
     // Closing the box (Escape, the window's close button) answers No where there is no
     // Cancel: QMessageBox makes the one No button the escape button.

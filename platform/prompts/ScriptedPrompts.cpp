@@ -111,8 +111,9 @@ void ScriptedPrompts::message(const QString& text, Icon icon)
     take(Kind::Message, text, icon);
 }
 
-Prompts::Answer ScriptedPrompts::question(const QString& text, Buttons buttons, Icon icon)
+Prompts::Answer ScriptedPrompts::question(const QString& text, Buttons buttons, Icon icon, const QString& caption)
 {
+    Q_UNUSED(caption);
     const std::optional<Expectation> expected = take(Kind::Question, text, icon);
     if (!expected)
         return Answer::Cancel;

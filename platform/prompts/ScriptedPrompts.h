@@ -48,7 +48,7 @@ public:
 
     void message(const QString& text, Icon icon = Icon::Information) override;
     Answer question(const QString& text, Buttons buttons = Buttons::YesNo,
-                    Icon icon = Icon::Question) override;
+                    Icon icon = Icon::Question, const QString& caption = {}) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial = {}) override;
     QString openFileName(const QString& title, const QString& folder,
