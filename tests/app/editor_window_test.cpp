@@ -1,6 +1,6 @@
 // The editor on the main window: project tree, status label, operand page and the load.
 
-#include "ProjectFixture.h"
+#include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/OperandTablePage.h"
@@ -19,29 +19,18 @@
 
 namespace {
 
-class EditorWindowTest : public testsupport::ProjectTest {
+class EditorWindowTest : public testsupport::WindowTest {
 protected:
-    platform::ScriptedPrompts prompts;
-    platform::RecordingShell shell;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0))};
-    std::unique_ptr<TForm1> form;
     QTabWidget* pages = nullptr;
 
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
-        form->formLngInit();
-        form->show();
+        WindowTest::SetUp();
         pages = form->findChild<QTabWidget*>(QStringLiteral("AdvOfficePager1"));
         state.projectPath = home.file(QStringLiteral("p.vrp"));
         ASSERT_TRUE(form->YeniProjeYap(state.projectPath));
     }
 
-    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
-
-    QString text(int id) { return form->LangVer(id).Caption; }
 };
 
 } // namespace

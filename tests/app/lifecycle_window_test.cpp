@@ -1,6 +1,6 @@
 // The project commands through the main window: new, save, open from the recent list.
 
-#include "ProjectFixture.h"
+#include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "core/RecentList.h"
 #include "platform/canvas/DrawingCanvas.h"
@@ -16,25 +16,15 @@ using platform::Prompts;
 
 namespace {
 
-class LifecycleWindowTest : public testsupport::ProjectTest {
+class LifecycleWindowTest : public testsupport::WindowTest {
 protected:
-    platform::ScriptedPrompts prompts;
-    platform::RecordingShell shell;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(11, 0))};
-    std::unique_ptr<TForm1> form;
     int hardware = 0;
 
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
+        WindowTest::SetUp();
         form->hooks.hardwareConfiguration = [this] { ++hardware; };
-        form->formLngInit();
-        form->show();
     }
-    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
-    QString text(int id) { return form->LangVer(id).Caption; }
 };
 
 } // namespace

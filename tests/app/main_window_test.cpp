@@ -1,6 +1,6 @@
 // The main window's frame driven offscreen: pages, status log, help, recent list, properties.
 
-#include "ProjectFixture.h"
+#include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -21,25 +21,14 @@ using core::TXT;
 
 namespace {
 
-class MainWindowTest : public testsupport::ProjectTest {
+class MainWindowTest : public testsupport::WindowTest {
 protected:
-    platform::ScriptedPrompts prompts;
-    platform::RecordingShell shell;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0))};
-    std::unique_ptr<TForm1> form;
 
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
-        form->formLngInit();
-        form->show();
+        WindowTest::SetUp();
     }
 
-    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
-
-    QString text(int id) { return form->LangVer(id).Caption; }
 
     // A new project in the working copy, as the new-project command leaves it.
     void newProject(const QString& path)

@@ -1,7 +1,7 @@
 // The instruction palette on the main window over the shipped catalogue: categories and
 // buttons, and a click that arms the canvas.
 
-#include "ProjectFixture.h"
+#include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "ladder/CategoryButtons.h"
 #include "ladder/LadderShapes.h"
@@ -20,22 +20,14 @@ using core::TXT;
 
 namespace {
 
-class PaletteWindowTest : public testsupport::ProjectTest {
+class PaletteWindowTest : public testsupport::WindowTest {
 protected:
-    platform::ScriptedPrompts prompts;
-    platform::RecordingShell shell;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0))};
-    std::unique_ptr<TForm1> form;
     ladder::CategoryButtons* bar = nullptr;
     canvas::DrawingCanvas* canvas = nullptr;
 
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
-        form->formLngInit();
-        form->show();
+        WindowTest::SetUp();
         state.projectPath = home.file(QStringLiteral("p.vrp"));
         ASSERT_TRUE(form->YeniProjeYap(state.projectPath));
         form->setProjectLoaded(true);
@@ -48,8 +40,6 @@ protected:
         canvas->setActiveLayer(0);
         form->Buton_init();
     }
-
-    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
 
     QToolButton* buttonOf(int kid)
     {
