@@ -10,6 +10,8 @@
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
 #include "ladder/CategoryButtons.h"
+#include "ladder/ElementEditing.h"
+#include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
 #include "ladder/OperandTablePage.h"
@@ -226,7 +228,9 @@ void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 TForm1::~TForm1()
 {
     dm_.recentListChanged = nullptr;
+    dm_.operandLabelChanged = nullptr;
     // The editor's shapes go with the canvas; the editor must not outlive its widgets.
+    editing_.reset();
     editor_.reset();
 }
 
@@ -377,6 +381,24 @@ void TForm1::buildEditor()
             canvasMenu->popup(global);
     });
 
+    // Insertion and mouse editing, with the operand dialog created once.
+    frmAdresGiris_ = new ladder::Tfrm_AdresGiris(dm_, prompts_, this);
+    editing_ = std::make_unique<ladder::ElementEditing>(dm_, *editor_, palette_->choice, prompts_);
+    editing_->setOperandDialog(frmAdresGiris_);
+    editing_->hooks.clearPaletteSelection = [this] { CategoryButtons1->clearSelection(); };
+    frmAdresGiris_->onLabelChanged = [this](const QString& area, const QString& address, const QString& text) {
+        Etiket_tazele(area, address, text);
+    };
+    dm_.operandLabelChanged = [this](const QString& area, const QString& address, const QString& text) {
+        Etiket_tazele(area, address, text);
+    };
+    PanEkran->setCreationHandler([this](canvas::Shape* s) { return PanEkranEndNewShape(s); });
+    connect(PanEkran, &canvas::DrawingCanvas::shapeInserted, this, [this](canvas::Shape* s) { PanEkranInsertShape(s); });
+    connect(PanEkran, &canvas::DrawingCanvas::mouseDown, this, [this](const canvas::MouseEvent& e) { PanEkranMouseDown(e); });
+    connect(PanEkran, &canvas::DrawingCanvas::mouseMove, this, [this](const canvas::MouseEvent& e) { PanEkranMouseMove(e); });
+    connect(PanEkran, &canvas::DrawingCanvas::mouseUp, this, [this](const canvas::MouseEvent& e) { PanEkranMouseUp(e); });
+    connect(PanEkran, &canvas::DrawingCanvas::doubleClicked, this, [this](const canvas::MouseEvent& e) { PanEkranDblClick(e); });
+
     newProjectHooks.operandFilterAndLoad = [this] { projeyukle(); };
     newProjectHooks.createFirstLayer = [this] { return editor_->createFirstLayer(); };
     newProjectHooks.showFirstSubprogram = [this](int key, int netId) { editor_->showFirstSubprogram(key, netId); };
@@ -504,6 +526,21 @@ void TForm1::showProgress(const QString& caption, int maximum)
 }
 
 void TForm1::hideProgress() { progressPanel->hide(); }
+
+bool TForm1::PanEkranEndNewShape(canvas::Shape* shape) { return editing_->PanEkranEndNewShape(shape); }
+void TForm1::PanEkranInsertShape(canvas::Shape* shape) { editing_->PanEkranInsertShape(shape); }
+void TForm1::PanEkranMouseDown(const canvas::MouseEvent& event) { editing_->PanEkranMouseDown(event); }
+void TForm1::PanEkranMouseMove(const canvas::MouseEvent& event) { editing_->PanEkranMouseMove(event); }
+void TForm1::PanEkranMouseUp(const canvas::MouseEvent& event) { editing_->PanEkranMouseUp(event); }
+void TForm1::PanEkranDblClick(const canvas::MouseEvent& event) { editing_->PanEkranDblClick(event); }
+void TForm1::KomutYukle(int kid) { editing_->KomutYukle(kid); }
+void TForm1::tablotazele() { editing_->tablotazele(); }
+
+void TForm1::Etiket_tazele(const QString& area, const QString& address, const QString& description)
+{
+    if (editing_)
+        editing_->Etiket_tazele(area, address, description);
+}
 
 void TForm1::OprTabSetInit() { operandPage_->OprTabSetInit(onlineValues); }
 

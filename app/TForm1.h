@@ -41,9 +41,15 @@ class QProgressBar;
 class QToolButton;
 class QTreeWidget;
 
-namespace canvas { class DrawingCanvas; }
+namespace canvas {
+class DrawingCanvas;
+struct MouseEvent;
+class Shape;
+}
 namespace ladder {
 class CategoryButtons;
+class ElementEditing;
+class Tfrm_AdresGiris;
 class LadderEditor;
 class OperandTablePage;
 class TfrmImageLib;
@@ -205,6 +211,20 @@ public:
     void showProgress(const QString& caption, int maximum = 0);
     void hideProgress();
 
+    // Insertion and mouse editing on the canvas (the logic is ladder::ElementEditing).
+    ladder::ElementEditing& editing() { return *editing_; }
+    // The operand entry dialog, created once.
+    ladder::Tfrm_AdresGiris& frm_AdresGiris() { return *frmAdresGiris_; }
+    bool PanEkranEndNewShape(canvas::Shape* shape);
+    void PanEkranInsertShape(canvas::Shape* shape);
+    void PanEkranMouseDown(const canvas::MouseEvent& event);
+    void PanEkranMouseMove(const canvas::MouseEvent& event);
+    void PanEkranMouseUp(const canvas::MouseEvent& event);
+    void PanEkranDblClick(const canvas::MouseEvent& event);
+    void KomutYukle(int kid);
+    void Etiket_tazele(const QString& area, const QString& address, const QString& description);
+    void tablotazele();
+
     // ---- Operand table page -------------------------------------------------------------
     ladder::OperandTablePage& operandPage() { return *operandPage_; }
     void OprTabSetInit();
@@ -239,6 +259,8 @@ private:
     ladder::TfrmImageLib* frmImageLib_ = nullptr;
     std::unique_ptr<ladder::InstructionPalette> palette_;
     std::unique_ptr<ladder::LadderEditor> editor_;
+    std::unique_ptr<ladder::ElementEditing> editing_;
+    ladder::Tfrm_AdresGiris* frmAdresGiris_ = nullptr;
     class LifecycleBridge;
     class StartupBridge;
     std::unique_ptr<StartupBridge> startupView_;

@@ -342,6 +342,7 @@ void LadderEditor::LayerSil(int index)
         tx.commit();
     }
     freeCursor();
+    awaitingParameters = false;
     canvas_.removeLayer(index);
     if (dm_.ABST_Layers.isOpen())
         dm_.ABST_Layers.refresh();
@@ -466,6 +467,7 @@ void LadderEditor::switchToLayer(int index, bool rememberLeft)
         canvas_.activeLayer()->setVerticalScroll(canvas_.verticalPosition());
     }
     freeCursor();
+    awaitingParameters = false;
     canvas_.setActiveLayer(index);
     ScrollOluştur(index);
 }

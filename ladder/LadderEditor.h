@@ -111,6 +111,8 @@ public:
 
     // A project is on the canvas and the cursor exists: every command checks it first.
     bool ready() const;
+    // The visible instruction of a kid (loaded with the project), or nullptr.
+    const InstructionInfo* instruction(int kid);
 
     // ---- Page ---------------------------------------------------------------------------
     int pageHeight() const;
@@ -214,7 +216,6 @@ private:
     QString text(core::TextId id) const;
     QString hint(core::TextId id) const;
     void loadRows(const QHash<int, int>& layerOfKey);
-    const InstructionInfo* instruction(int kid);
     void loadCatalogue();
     void storeNetBoy();
     void fitRails();
