@@ -1,0 +1,203 @@
+#include "build/ProgramSections.h"
+
+#include "build/ConditionOptimizer.h"
+#include "platform/prompts/Prompts.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace buildsys {
+
+bool powerOnApplies(int revision)
+{
+    return (revision >= 200 && revision <= 300) || (revision >= 500 && revision <= 600);
+}
+
+bool isWholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    return ok && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+namespace {
+
+bool isName(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(text).hasMatch();
+}
+
+} // namespace
+
+bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& lists, const BuildFlags& flags,
+                 const core::Language& language, platform::Prompts& prompts)
+{
+    const int rev = flags.revision;
+    if (!powerOnApplies(rev))
+        return false;
+    const bool older = !flags.simulator && rev >= 271 && rev <= 300;
+    const bool newer = !flags.simulator && rev >= 500 && rev <= 600;
+    program << QStringLiteral("if (SB[0])") << QStringLiteral("{");
+    if (older)
+        program << QStringLiteral("*StopSay=0;") << QStringLiteral("*osapi->Errno=0;")
+                << QStringLiteral(" *expansions_ready = 0;") << QStringLiteral(" *MailDelay = 0;")
+                << QStringLiteral(" *ModulDelay = 200;") << QStringLiteral(" SI[250]= 3000;")
+                << QStringLiteral(" osapi->REMXSize = 0;");
+    program << lists.firstScan;
+
+    db::Query rows(project, QStringLiteral("select OPR, ADRES, POWERON from OPRDESCLISTE "
+                                           "where CPUMODEL='1' and POWERON<>'' order by rowid"));
+    rows.open();
+    for (const db::Row& r : rows.rows()) {
+        const QString opr = r.asString(QStringLiteral("OPR"));
+        const QString adres = QString::number(r.asInteger(QStringLiteral("ADRES")));
+        const QString value = r.asString(QStringLiteral("POWERON"));
+        // The area code becomes a C name: anything else is no operand row.
+        if (!isName(opr))
+            continue;
+        auto bad = [&] {
+            prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + opr + QLatin1Char('[') + adres
+                                + language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
+                            platform::Prompts::Icon::Warning);
+        };
+        if (opr == QStringLiteral("MF")) {
+            bool ok = false;
+            double v = value.trimmed().toDouble(&ok);
+            float f = ok ? float(v) : 0.0f;
+            if (!std::isfinite(f))
+                f = 0.0f;
+            program << QStringLiteral("MF[") + adres + QStringLiteral("] =") + QString::number(double(f), 'f', 3)
+                           + QLatin1Char(';');
+        } else if (opr == QStringLiteral("IP")) {
+            if (!isWholeNumber(value)) {
+                bad();
+                continue;
+            }
+            if (value == QStringLiteral("10"))
+                continue;
+            if (older)
+                program << QStringLiteral("IPFiltre[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+            else if (newer)
+                program << QStringLiteral("IPfil[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+        } else {
+            if (!isWholeNumber(value)) {
+                bad();
+                continue;
+            }
+            program << opr + QLatin1Char('[') + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+        }
+    }
+    program << QStringLiteral("}");
+    return true;
+}
+
+namespace {
+
+void clearForPage(BuildLists& lists, BuildFlags& flags)
+{
+    flags.inSubprogram = true;
+    flags.timersUsed = false;
+    lists.statements.clear();
+    lists.currentTimerLines.clear();
+    lists.extraLines.clear();
+    lists.mainCode.clear();
+    lists.timerList.clear();
+}
+
+int anchorIndex(const QStringList& output, const QString& anchor)
+{
+    for (int i = 0; i < output.size(); ++i)
+        if (output[i].contains(anchor))
+            return i;
+    return -1;
+}
+
+void insertAt(QStringList& output, int index, const QStringList& lines)
+{
+    QStringList merged;
+    merged.reserve(output.size() + lines.size());
+    merged << output.mid(0, index) << lines << output.mid(index);
+    output = merged;
+}
+
+bool anyUsed(const BuildFlags& flags)
+{
+    for (int n = 1; n <= 300; ++n)
+        if (flags.subprogramUsed[size_t(n)])
+            return true;
+    return false;
+}
+
+} // namespace
+
+SectionResult layerCompekle(QStringList& output, BuildLists& lists, BuildFlags& flags, const TranslatePage& translate)
+{
+    if (!anyUsed(flags))
+        return SectionResult::None;
+    const int anchor = anchorIndex(output, QStringLiteral("struct tm  tm1;"));
+    if (anchor < 0)
+        return SectionResult::NoAnchor;
+    const int at = anchor + 1;
+    int inserted = 0;
+    for (int n = 1; n <= 300; ++n) {
+        if (!flags.subprogramUsed[size_t(n)])
+            continue;
+        clearForPage(lists, flags);
+        if (flags.simulator)
+            lists.currentTimerLines << QStringLiteral("{");
+        else
+            lists.currentTimerLines << QStringLiteral("if(*(osapi->Tick)!=(*sontick))//alt fb") << QStringLiteral("{");
+        QStringList section{QStringLiteral("//****************************Procedure Start"),
+                            QStringLiteral("FBNUM%1:").arg(n), QStringLiteral("{")};
+        if (translate)
+            translate(n);
+        lists.mainCode << lists.timerList;
+        if (flags.timersUsed)
+            lists.mainCode << QStringLiteral("}");
+        section << lists.mainCode << lists.statements << lists.extraLines << QStringLiteral("\tlongjmp(buf, 1);")
+                << QStringLiteral("}//ana prog sonu") << QStringLiteral("//****************************Procedure Son");
+        section = Coptimize(section);
+        insertAt(output, at, section);
+        inserted += int(section.size());
+    }
+    insertAt(output, at + inserted, {QStringLiteral("altpass:")});
+    insertAt(output, at, {QStringLiteral("jmp_buf buf;"), QStringLiteral("goto altpass;")});
+    return SectionResult::Inserted;
+}
+
+SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildFlags& flags,
+                                  const TranslatePage& translate)
+{
+    if (!anyUsed(flags))
+        return SectionResult::None;
+    int at = anchorIndex(output, QStringLiteral("int app_proc(void){"));
+    if (at < 0)
+        at = int(output.size());
+    for (int n = 1; n <= 300; ++n) {
+        if (!flags.subprogramUsed[size_t(n)])
+            continue;
+        clearForPage(lists, flags);
+        const QString edge = QStringLiteral("birmsrise%1").arg(n);
+        lists.currentTimerLines << QStringLiteral("if( cl_v1ms != ") + edge + QLatin1Char(')') << QStringLiteral("{")
+                                << edge + QStringLiteral("=cl_v1ms;");
+        QStringList section{QStringLiteral("//****************************Procedure Start"),
+                            QStringLiteral("char ") + edge + QLatin1Char(';'), QStringLiteral("void FBNUM%1()").arg(n),
+                            QStringLiteral("{"), QStringLiteral(" int params[20];")};
+        if (translate)
+            translate(n);
+        lists.mainCode << lists.timerList;
+        if (flags.timersUsed)
+            lists.mainCode << QStringLiteral("}");
+        section << lists.mainCode << lists.statements << lists.extraLines << QStringLiteral("}//alt prog sonu")
+                << QStringLiteral("//****************************Procedure Son");
+        insertAt(output, at, Coptimize(section));
+    }
+    return SectionResult::Inserted;
+}
+
+} // namespace buildsys

@@ -1,0 +1,66 @@
+#pragma once
+// The sections that the build adds around the translated main page: the power-on block and
+// the subprogram sections.
+
+#include "core/Language.h"
+#include "platform/db/Database.h"
+
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace platform { class Prompts; }
+
+namespace buildsys {
+
+// The line lists and flags of one build that the sections read and refill.
+struct BuildLists {
+    QStringList mainCode;           // lines before the statements of a page
+    QStringList timerList;          // timer update lines collected by the generator
+    QStringList currentTimerLines;  // timer lines of the current element (block head first)
+    QStringList statements;         // the rung statements of the page being translated
+    QStringList extraLines;         // once-per-scan lines of the elements
+    QStringList firstScan;          // lines that instructions run in the first scan
+};
+
+struct BuildFlags {
+    bool simulator = false;
+    int revision = 0;                 // firmware revision (777 for a simulator build)
+    bool timersUsed = false;
+    bool inSubprogram = false;        // a call instruction is an error while it is set
+    std::array<bool, 301> subprogramUsed{}; // by subprogram number (layer index)
+};
+
+// The power-on block is written for revisions 200 to 300 and 500 to 600.
+bool powerOnApplies(int revision);
+// A whole number as the power-on value of an integer operand: an optional sign and
+// decimal digits, within 32 bits.
+bool isWholeNumber(const QString& text);
+
+// Appends "if (SB[0])" "{" ... "}" to the program text (PowerOnEkle): for PLC revisions 271
+// to 300 the bus and reset lines, then the first-scan lines, then the power-on values of the
+// operand rows (OPRDESCLISTE, CPUMODEL "1", POWERON not empty) in row order. A value that is
+// no whole number is reported (texts 252, 253, 254) and left out; the build goes on. Does
+// nothing where powerOnApplies is false. Returns whether the block was written.
+bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& lists, const BuildFlags& flags,
+                 const core::Language& language, platform::Prompts& prompts);
+
+// Translates subprogram page n (the layer index) into `lists` through the generator.
+using TranslatePage = std::function<void(int n)>;
+
+enum class SectionResult { None, Inserted, NoAnchor };
+
+// The labelled subprogram blocks of the older family and the simulator (layerCompekle):
+// one block per used subprogram, inserted after the line holding "struct tm  tm1;" (the
+// blocks in descending order of n), framed by "jmp_buf buf;", "goto altpass;" ...
+// "altpass:". NoAnchor when a subprogram is used and the text has no such line: nothing is
+// inserted.
+SectionResult layerCompekle(QStringList& output, BuildLists& lists, BuildFlags& flags, const TranslatePage& translate);
+
+// The subprogram functions of the newer family (layerCompekleNewCPU), inserted before the
+// line holding "int app_proc(void){" (at the end when there is none).
+SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildFlags& flags,
+                                  const TranslatePage& translate);
+
+} // namespace buildsys

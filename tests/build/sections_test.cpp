@@ -1,0 +1,128 @@
+#include "BuildFixture.h"
+#include "build/ProgramSections.h"
+#include "platform/prompts/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace buildsys;
+
+namespace {
+
+class SectionsTest : public BuildTest {
+protected:
+    platform::ScriptedPrompts prompts;
+    BuildLists lists;
+    BuildFlags flags;
+
+    void SetUp() override
+    {
+        BuildTest::SetUp();
+        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
+        dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON=''"));
+    }
+    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
+
+    void operand(const QString& cpu, const QString& opr, int adres, const QString& value)
+    {
+        dm->D1.insert(QStringLiteral("OPRDESCLISTE"),
+                      {QStringLiteral("CPUMODEL"), QStringLiteral("OPR"), QStringLiteral("ADRES"), QStringLiteral("POWERON")},
+                      {cpu, opr, adres, value});
+    }
+    QStringList powerOn(int revision, bool simulator = false)
+    {
+        flags.revision = revision;
+        flags.simulator = simulator;
+        QStringList program{"skeleton"};
+        PowerOnEkle(program, *&dm->D1, lists, flags, dm->language, prompts);
+        return program.mid(1);
+    }
+};
+
+TEST_F(SectionsTest, PowerOnBlockByRevision)
+{
+    lists.firstScan << QStringLiteral(" first();");
+    operand("1", "MF", 3, "1.5");
+    operand("1", "MF", 4, "abc");
+    operand("1", "MF", 5, "nan");
+    operand("1", "IP", 1, "10");
+    operand("1", "IP", 2, "010");
+    operand("1", "MI", 7, "-42");
+    operand("2", "MI", 8, "5");      // a module's row
+    const QString bad = dm->language.caption(core::TXT(252)) + " MI[9" + dm->language.caption(core::TXT(253)) + "1.5"
+                        + dm->language.caption(core::TXT(254));
+    operand("1", "MI", 9, "1.5");
+
+    prompts.expectMessage(bad);
+    EXPECT_EQ(powerOn(280), (QStringList{"if (SB[0])", "{", "*StopSay=0;", "*osapi->Errno=0;", " *expansions_ready = 0;",
+                                         " *MailDelay = 0;", " *ModulDelay = 200;", " SI[250]= 3000;",
+                                         " osapi->REMXSize = 0;", " first();", "MF[3] =1.500;", "MF[4] =0.000;",
+                                         "MF[5] =0.000;", "IPFiltre[2] =010;", "MI[7] =-42;", "}"}));
+    prompts.expectMessage(bad);
+    EXPECT_EQ(powerOn(550), (QStringList{"if (SB[0])", "{", " first();", "MF[3] =1.500;", "MF[4] =0.000;",
+                                         "MF[5] =0.000;", "IPfil[2] =010;", "MI[7] =-42;", "}"}));
+    prompts.expectMessage(bad);
+    EXPECT_EQ(powerOn(250).mid(0, 3), (QStringList{"if (SB[0])", "{", " first();"}));
+    EXPECT_TRUE(powerOn(777, true).isEmpty());
+    EXPECT_TRUE(powerOn(400).isEmpty());
+}
+
+TEST_F(SectionsTest, SubprogramBlocksStandAfterTheAnchorInDescendingOrder)
+{
+    QStringList output{"int main(void){", "struct tm  tm1;", ";", "if (1)", "}"};
+    QStringList untouched = output;
+    // Nothing called: nothing changes.
+    EXPECT_EQ(layerCompekle(output, lists, flags, {}), SectionResult::None);
+    EXPECT_EQ(output, untouched);
+
+    flags.subprogramUsed[2] = flags.subprogramUsed[5] = true;
+    QList<int> translated;
+    auto translate = [&](int n) {
+        translated << n;
+        EXPECT_TRUE(flags.inSubprogram);
+        EXPECT_TRUE(lists.statements.isEmpty());
+        lists.statements << QStringLiteral(" ") << QStringLiteral("if ((MB[%1]))").arg(n);
+        if (n == 5) { // a timer on page 5 only
+            lists.timerList << lists.currentTimerLines << QStringLiteral(" TM[1]++;");
+            flags.timersUsed = true;
+        }
+    };
+    flags.simulator = false;
+    EXPECT_EQ(layerCompekle(output, lists, flags, translate), SectionResult::Inserted);
+    EXPECT_EQ(translated, (QList<int>{2, 5}));
+    EXPECT_EQ(output, (QStringList{"int main(void){", "struct tm  tm1;", "jmp_buf buf;", "goto altpass;",
+                                   "//****************************Procedure Start", "FBNUM5:", "{",
+                                   "if(*(osapi->Tick)!=(*sontick))//alt fb", "{", " TM[1]++;", "}", " ",
+                                   "if ((MB[5]))", "\tlongjmp(buf, 1);", "}//ana prog sonu",
+                                   "//****************************Procedure Son",
+                                   "//****************************Procedure Start", "FBNUM2:", "{", " ", "if ((MB[2]))",
+                                   "\tlongjmp(buf, 1);", "}//ana prog sonu",
+                                   "//****************************Procedure Son", "altpass:", ";", "if (1)", "}"}));
+
+    QStringList noAnchor{"int main(void){"};
+    EXPECT_EQ(layerCompekle(noAnchor, lists, flags, translate), SectionResult::NoAnchor);
+    EXPECT_EQ(noAnchor, QStringList{"int main(void){"});
+}
+
+TEST_F(SectionsTest, SimulatorAndNewFamilyTimerHeads)
+{
+    flags.subprogramUsed[3] = true;
+    auto translate = [&](int) {
+        lists.timerList << lists.currentTimerLines;
+        flags.timersUsed = true;
+    };
+    flags.simulator = true;
+    QStringList sim{"struct tm  tm1;"};
+    layerCompekle(sim, lists, flags, translate);
+    EXPECT_EQ(sim.mid(3, 5), (QStringList{"//****************************Procedure Start", "FBNUM3:", "{", "{", "}"}));
+
+    flags.simulator = false;
+    QStringList newer{"map", "int app_proc(void){", "}"};
+    EXPECT_EQ(layerCompekleNewCPU(newer, lists, flags, translate), SectionResult::Inserted);
+    EXPECT_EQ(newer, (QStringList{"map", "//****************************Procedure Start", "char birmsrise3;",
+                                  "void FBNUM3()", "{", " int params[20];", "if( cl_v1ms != birmsrise3)", "{",
+                                  "birmsrise3=cl_v1ms;", "}", "}//alt prog sonu",
+                                  "//****************************Procedure Son", "int app_proc(void){", "}"}));
+}
+
+} // namespace
