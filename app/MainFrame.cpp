@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "build/BuildErrorGrid.h"
 #include "core/Localise.h"
 
 #include <QAction>
@@ -196,4 +197,9 @@ MainFrame::MainFrame(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logLayout->addWidget(Memo1);
+    auto* errorLayout = new QVBoxLayout(AdvOfficePage7);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    AdvStringGrid1 = new buildsys::BuildErrorGrid(AdvOfficePage7);
+    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
+    errorLayout->addWidget(AdvStringGrid1);
 }
