@@ -22,6 +22,9 @@ struct BuildLists {
     QStringList statements;         // the rung statements of the page being translated
     QStringList extraLines;         // once-per-scan lines of the elements
     QStringList firstScan;          // lines that instructions run in the first scan
+    QStringList endBlock;           // lines of the end block that runs after the rungs
+    QStringList ladderCode;         // copy of the statements, renewed after every statement
+    QStringList preRung;            // lines the elements put before their rung
 };
 
 struct BuildFlags {

@@ -1,0 +1,608 @@
+#include "build/ElementCodeGenerator.h"
+
+#include "core/OperandAreas.h"
+
+namespace buildsys {
+
+namespace {
+
+const QString kOne = QStringLiteral(" 1 ");
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+bool isOlderFamily(int revision) { return revision >= 271 && revision <= 300; }
+bool isNewerFamily(int revision) { return revision >= 500 && revision <= 600; }
+
+QHash<int, GeneratorElement> loadGeneratorElements(db::Database& layout, db::Database& catalogue)
+{
+    QHash<int, OperandType> types;
+    db::Query t(catalogue, QStringLiteral("SELECT KEYID, COnkod, CSonkod, OprEsk FROM oprliste"));
+    t.open();
+    for (const db::Row& row : t.rows())
+        types.insert(row.value(QStringLiteral("KEYID")).toInt(),
+                     OperandType{row.value(QStringLiteral("COnkod")).toString(),
+                                 row.value(QStringLiteral("CSonkod")).toString(),
+                                 row.value(QStringLiteral("OprEsk")).toString()});
+    QHash<int, GeneratorElement> elements;
+    db::Query e(layout, QStringLiteral("SELECT KId, KTipID FROM KontakLayout WHERE Kx BETWEEN 1 AND 899"));
+    e.open();
+    for (const db::Row& row : e.rows())
+        elements.insert(row.value(QStringLiteral("KId")).toInt(),
+                        GeneratorElement{row.value(QStringLiteral("KTipID")).toInt(), {}});
+    db::Query q(layout, QStringLiteral("SELECT KeyKontId, Opr, Oprid, AdresStr FROM KontakParList "
+                                       "ORDER BY KeyKontId, KeyprmtId DESC"));
+    q.open();
+    for (const db::Row& row : q.rows()) {
+        auto it = elements.find(row.value(QStringLiteral("KeyKontId")).toInt());
+        if (it == elements.end())
+            continue;
+        TParametre p;
+        p.Opr = row.value(QStringLiteral("Opr")).toString().left(10);
+        p.Oprid = row.value(QStringLiteral("Oprid")).toInt();
+        p.AdresStr = row.value(QStringLiteral("AdresStr")).toString();
+        const auto type = types.constFind(p.Oprid);
+        if (type != types.constEnd()) {
+            p.COnkod = type->COnkod;
+            p.CSonkod = type->CSonkod;
+            p.OprEsk = type->OprEsk;
+            p.hasOperandType = true;
+        }
+        it->params.append(p);
+    }
+    return elements;
+}
+
+ElementCodeGenerator::ElementCodeGenerator(BuildLists& lists, BuildFlags& flags, BuildErrorList& errors,
+                                           const core::Language* language)
+    : lists_(lists), flags_(flags), errors_(errors), language_(language)
+{
+}
+
+void ElementCodeGenerator::reset()
+{
+    coilMB_.fill(false);
+    coilQP_.fill(false);
+    setResetMB_.fill(false);
+    setResetQP_.fill(false);
+    timerUsed_.fill(false);
+    counterUsed_.fill(false);
+    counterOperands_.fill(QString());
+    timerLinesPending_ = false;
+    statementVariable_ = 0;
+}
+
+QString ElementCodeGenerator::counterOperand(int m) const
+{
+    return m >= 0 && m < kCounters ? counterOperands_[size_t(m)] : QString();
+}
+
+void ElementCodeGenerator::error(int kind, int KId, core::TextId text, const QString& prefix)
+{
+    errors_.add(kind, KId, prefix + (language_ ? language_->caption(text) : QString()));
+}
+
+bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Operand>& ops)
+{
+    if (e.params.size() > kMaxParameters) {
+        error(2, KId, core::TXT(605));
+        return false;
+    }
+    for (const TParametre& p : e.params) {
+        if (p.Opr == QLatin1String("??")) {
+            error(2, KId, core::TXT(441));
+            return false;
+        }
+        Operand o;
+        if (p.Opr == QLatin1String("#")) {
+            const std::optional<QString> c = core::plainConstant(p.AdresStr);
+            if (!c) {
+                error(2, KId, core::TXT(605));
+                return false;
+            }
+            o.constant = true;
+            o.address = *c;
+            o.text = c->startsWith(QLatin1Char('-')) ? QLatin1Char('(') + *c + QLatin1Char(')') : *c;
+        } else {
+            const std::optional<QString> a = core::plainDecimalAddress(p.AdresStr);
+            if (!a || !p.hasOperandType || !core::addressInRange(p.Opr, *a)) {
+                error(2, KId, core::TXT(604));
+                return false;
+            }
+            o.address = *a;
+            o.prefix = p.COnkod;
+            o.suffix = p.CSonkod;
+            o.esk = p.OprEsk;
+            o.text = o.prefix + o.address + o.suffix;
+        }
+        ops.append(o);
+    }
+    return true;
+}
+
+bool ElementCodeGenerator::needInteger(int KId, const Operand& o)
+{
+    if (o.constant && o.address.contains(QLatin1Char('.'))) {
+        error(2, KId, core::TXT(606));
+        return false;
+    }
+    return true;
+}
+
+tkosulsonuc ElementCodeGenerator::KontakCompile(int KId, int mode)
+{
+    tkosulsonuc r;
+    if (KId == kAlwaysTrue) {
+        r.condition = kOne;
+        return r;
+    }
+    const auto it = elements_.constFind(KId);
+    if (it == elements_.constEnd()) {
+        error(2, KId, core::TXT(603));
+        return r;
+    }
+    QList<Operand> P;
+    if (!prepare(KId, *it, P))
+        return r;
+    const int kind = it->KTipID;
+    if (kind == 3)
+        r.condition = kOne;
+    if (!compileKind(KId, kind, mode, P, r)) {
+        r = tkosulsonuc();
+        return r;
+    }
+    return r;
+}
+
+void ElementCodeGenerator::coilCheck(int KId, const Operand& o, bool normal)
+{
+    const bool mb = o.prefix == QLatin1String("MB[");
+    const bool qp = o.prefix == QLatin1String("QP[");
+    if (!mb && !qp)
+        return;
+    const int n = o.address.toInt();
+    if (n < 0 || n >= kCoilBits)
+        return; // addresses are checked against the area before this
+    auto& normalUse = mb ? coilMB_ : coilQP_;
+    auto& setUse = mb ? setResetMB_ : setResetQP_;
+    const QString area = (mb ? S("MB[") : S("QP[")) + o.address + S("]->");
+    if (normal) {
+        if (normalUse[size_t(n)] || setUse[size_t(n)])
+            error(2, KId, mb ? core::TXT(437) : core::TXT(438), area);
+        normalUse[size_t(n)] = true;
+    } else {
+        if (normalUse[size_t(n)])
+            error(2, KId, core::TXT(439), area);
+        setUse[size_t(n)] = true;
+    }
+}
+
+void ElementCodeGenerator::addTimerBlock(int kind, const QString& n)
+{
+    const QString T = S("Teng[") + n + S("]"), C = S("Tcnt[") + n + S("]"), St = S("Tst[") + n + S("]");
+    QStringList& out = lists_.currentTimerLines;
+    if (kind == 77) {
+        const QString On = S("TOn[") + n + S("]"), Off = S("TOff[") + n + S("]");
+        out << S("if (") + T + S(")") << S("{") << C + S("++;") << S("if (") + St + S(")") << S(" {")
+            << S(" if (") + C + S(">=") + On + S(")") << S("  {") << S("  ") + St + S("=0;")
+            << S("  ") + C + S("=0;") << S("  }") << S(" }") << S(" else") << S(" {")
+            << S(" if (") + C + S(">=") + Off + S(")") << S("  {") << S("  ") + St + S("=1;")
+            << S("  ") + C + S("=0;") << S("  }") << S(" }") << S("}");
+    } else {
+        out << S("if (") + T + S(")") << S("{") << S("if (") + C + S(")") << S(" {") << C + S("--;") << S(" }")
+            << S(" else") << S(" {") << T + S("=0;") << St + (kind == 30 ? S("=1;") : S("=0;")) << S(" }")
+            << S("}");
+    }
+    timerLinesPending_ = true;
+}
+
+// The code of one kind. False: the element gives nothing (an error is recorded).
+bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r)
+{
+    auto need = [&](int count) {
+        if (P.size() >= count)
+            return true;
+        error(2, KId, core::TXT(604));
+        return false;
+    };
+    auto op = [&](int n) { return P[n - 1].text; };
+    auto adr = [&](int n) { return P[n - 1].address; };
+    auto pre = [&](int n) { return P[n - 1].prefix; };
+    auto suf = [&](int n) { return P[n - 1].suffix; };
+    const bool out = mode == 1;
+    QStringList& th = r.thenLines;
+    QStringList& el = r.elseLines;
+
+    switch (kind) {
+    // ---- contacts, comparisons, edges, bit test ------------------------------------------
+    case 1:
+    case 2:
+        if (!need(1))
+            return false;
+        r.condition = (kind == 1 ? S("!") : QString()) + op(1);
+        return true;
+    case 3:
+        return true;
+    case 8: case 9: case 10: case 11: case 12: case 13: {
+        if (!need(2))
+            return false;
+        static const char* const ops[] = {"==", "!=", ">", "<", ">=", "<="};
+        r.condition = S(" (") + op(2) + S(ops[kind - 8]) + op(1) + S(") ");
+        return true;
+    }
+    case 14:
+        if (!need(3))
+            return false;
+        r.condition = S(" (") + op(1) + S("<=") + op(2) + S(") && (") + op(1) + S(">=") + op(3) + S(")");
+        return true;
+    case 24:
+    case 25: {
+        if (!need(1))
+            return false;
+        if (P[0].constant || P[0].esk.isEmpty()) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        const QString E = P[0].esk + S("[") + adr(1) + S("]");
+        r.condition = kind == 24 ? S("(") + op(1) + S(") && (!") + E + S(")") : S("(!") + op(1) + S(") && ") + E;
+        const QString update = E + S("=") + op(1) + S(";");
+        if (!lists_.endBlock.contains(update))
+            lists_.endBlock << update;
+        return true;
+    }
+    case 46:
+        if (!need(2) || !needInteger(KId, P[0]))
+            return false;
+        r.condition = op(2) + S(" & (1<<") + op(1) + S(")");
+        return true;
+
+    // ---- coils ----------------------------------------------------------------------------
+    case 26: case 27: case 6: case 7: case 33:
+        if (!need(1))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        if (P[0].constant) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        if (kind == 26 || kind == 27) {
+            th << op(1) + (kind == 26 ? S("=1; ") : S("=0; "));
+            el << op(1) + (kind == 26 ? S("=0; ") : S("=1; "));
+        } else if (kind == 6) {
+            th << op(1) + S("=1; ");
+        } else if (kind == 33) {
+            th << op(1) + S("^=1; ");
+        } else if (pre(1) == QLatin1String("Tst[")) {
+            th << S("Teng[") + adr(1) + S("] =0; ") << S("Tst[") + adr(1) + S("] =0; ")
+               << S("Tcnt[") + adr(1) + S("] =0; ");
+        } else {
+            th << op(1) + S("=0; ");
+        }
+        coilCheck(KId, P[0], kind == 26 || kind == 27);
+        return true;
+
+    // ---- arithmetic and moves -------------------------------------------------------------
+    case 4: case 15: case 16:
+        if (!need(3))
+            return false;
+        r.condition = kOne;
+        if (out)
+            th << op(3) + S("=") + op(2) + (kind == 4 ? S(" + ") : kind == 15 ? S(" * ") : S(" - ")) + op(1) + S(";");
+        return true;
+    case 17:
+        if (!need(3))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        th << S("     if (") + op(1) + S(" != 0)");
+        if (pre(3) == QLatin1String("MF["))
+            th << op(3) + S("= ((float) ") + op(2) + S(" ) / ((float) ") + op(1) + S(") ;");
+        else
+            th << op(3) + S("= ") + op(2) + S(" / ") + op(1) + S(";");
+        return true;
+    case 18: case 19:
+        if (!need(1))
+            return false;
+        r.condition = kOne;
+        if (out)
+            th << op(1) + (kind == 18 ? S("++;") : S("--;"));
+        return true;
+    case 22:
+        if (!need(2))
+            return false;
+        r.condition = kOne;
+        if (out)
+            th << op(2) + S("= Karekok(") + op(1) + S(");");
+        return true;
+    case 23:
+        if (!need(2))
+            return false;
+        r.condition = kOne;
+        if (out)
+            th << op(1) + S("= ") + op(2) + S(";");
+        return true;
+    case 20: case 21:
+        if (!need(3) || !needInteger(KId, P[0]))
+            return false;
+        if (P[1].constant) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        if (kind == 21 && P[0].constant && P[0].address == QLatin1String("0")) {
+            error(2, KId, core::TXT(605)); // the average would divide by zero
+            return false;
+        }
+        r.condition = kOne;
+        if (!out)
+            return true;
+        th << op(3) + S("=0;") << S("for (int l =") + adr(2) + S("; l<(") + adr(2) + S(" + ") + op(1) + S("); l++)")
+           << S("{") << op(3) + S("+=") + pre(2) + S("l") + suf(2) + S(";") << S("}");
+        if (kind == 21)
+            th << op(3) + S(" /=") + adr(1) + S(";");
+        return true;
+    case 28: case 29:
+        if (!need(3) || !needInteger(KId, P[2]))
+            return false;
+        if (P[0].constant || (kind == 28 && P[1].constant)) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        r.condition = kOne;
+        if (!out)
+            return true;
+        th << S("for (int l =0; l<") + op(3) + S(" ; l++)") << S("{");
+        if (kind == 28)
+            th << pre(1) + S("l+") + adr(1) + suf(1) + S("=") + pre(2) + S("l+") + adr(2) + suf(2) + S(";") << S("};");
+        else
+            th << pre(1) + S("l+") + adr(1) + suf(1) + S("=") + op(2) + S(";") << S("}");
+        return true;
+    case 44:
+        if (!need(5) || !needInteger(KId, P[0]) || !needInteger(KId, P[2]) || !needInteger(KId, P[4]))
+            return false;
+        if (P[1].constant || P[3].constant) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        r.condition = kOne;
+        if (!out)
+            return true;
+        th << S("for (int l =0; l<") + op(5) + S("; l++)") << S("{")
+           << pre(2) + adr(2) + S("+ ") + op(1) + S(" +l") + suf(2) + S("=") + pre(4) + adr(4) + S("+ ") + op(3)
+                  + S(" +l") + suf(4) + S(";")
+           << S("}");
+        return true;
+
+    // ---- bit operations, shifts, rotations ------------------------------------------------
+    case 47: case 48: case 49:
+        if (!need(2) || !needInteger(KId, P[0]))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        if (kind == 48)
+            th << op(2) + S("&= ~(1<<") + op(1) + S(");");
+        else
+            th << op(2) + S("|=1<<") + op(1) + S(";");
+        if (kind == 49)
+            el << op(2) + S("&= ~(1<<") + op(1) + S(");");
+        return true;
+    case 50: case 51: case 52: case 53: {
+        if (!need(3) || !needInteger(KId, P[0]) || !needInteger(KId, P[1]))
+            return false;
+        const bool left = kind == 50 || kind == 52;
+        r.condition = left ? op(2) + S(" & (1<<(16-") + op(1) + S("))") : op(2) + S(" & (1<<(") + op(1) + S("-1))");
+        if (!out)
+            return true;
+        if (kind == 50)
+            th << op(3) + S("=") + op(2) + S("<< ") + op(1) + S(";");
+        else if (kind == 51)
+            th << op(3) + S("=") + op(2) + S(">> ") + op(1) + S(";");
+        else if (kind == 52)
+            th << op(3) + S("=(") + op(2) + S(" << ") + op(1) + S(") | (") + op(2) + S(" >> 16-") + op(1) + S(");");
+        else
+            th << op(3) + S("=(") + op(2) + S(" >> ") + op(1) + S(") | (") + op(2) + S(" << 16-") + op(1) + S(");");
+        return true;
+    }
+
+    // ---- scaling and band control ---------------------------------------------------------
+    case 43: {
+        if (!need(6))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        const QString X1 = S("(") + op(6) + S("* 1.0)");
+        th << S(" {//lineer") << S("float linm = (") + op(5) + S(" - ") + op(3) + S(") / ( ") + X1 + S(" - ") + op(4) + S(");")
+           << S("float linc = ") + op(5) + S(" - ") + X1 + S(" * linm;")
+           << op(1) + S("= linm * ") + op(2) + S(" +  linc ;") << S(" }//lineerson");
+        return true;
+    }
+    case 54: {
+        if (!need(7))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        const QString n = QString::number(++statementVariable_);
+        const QString V = S("FloatConttrolInput_") + n, M = S("flm_") + n, C = S("flc_") + n;
+        // Float arithmetic for the slope, and every line indented so that the optimiser
+        // never takes an inner "if", "{", "}" or "else" for a statement's own.
+        th << S(" {// float işlemi") << S(" float ") + V + S(";")
+           << S(" float ") + M + S("= ((float)") + op(5) + S(" - ") + op(4) + S(") / ( 0 - 100);")
+           << S(" float ") + C + S("= ") + op(5) + S(" - 0 * ") + M + S(" ;")
+           << S(" ") + V + S(" = ") + M + S(" * ") + op(7) + S(" +  ") + C + S(" ;")
+           << S(" float altsnr=") + V + S(" - ") + op(3) + S(";") << S(" if (altsnr<0) altsnr=0;")
+           << S(" if (") + op(6) + S(" < altsnr)") << S(" {") << S(" ") + op(1) + S(" =1;") << S(" }") << S(" else")
+           << S(" {") << S(" ") + op(1) + S(" =0;") << S(" };")
+           << S(" if (") + op(6) + S(" > (") + V + S(" + ") + op(3) + S("))") << S(" {") << S(" ") + op(2) + S(" =1;")
+           << S(" }") << S(" else") << S(" {") << S(" ") + op(2) + S(" =0;") << S(" }") << S(" }// float işlemi end");
+        return true;
+    }
+
+    // ---- timers and counters --------------------------------------------------------------
+    case 30: case 31: case 32: case 77: {
+        if (!need(3))
+            return false;
+        if (P[2].constant || P[2].prefix != QLatin1String("Tst[")) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        const QString n = adr(3);
+        const int t = n.toInt();
+        if (t < 0 || t >= kTimers) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        r.condition = S(" Tst[") + n + S("] ");
+        if (!out)
+            return true;
+        const QString preset = op(2) + S("*") + op(1);
+        if (kind == 30) {
+            th << S(" if ((!Teng[") + n + S("]) && (!Tst[") + n + S("]))") << S(" {") << S(" Teng[") + n + S("]=1;")
+               << S(" Tcnt[") + n + S("]=") + preset + S(";") << S(" }");
+            el << S(" Tst[") + n + S("]=0;") << S(" Teng[") + n + S("]=0;");
+        } else if (kind == 31) {
+            th << S(" Tst[") + n + S("]=1;") << S(" Teng[") + n + S("]=0;");
+            el << S(" if ((!Teng[") + n + S("]) && (Tst[") + n + S("]))") << S(" {") << S(" Teng[") + n + S("]=1;")
+               << S(" Tcnt[") + n + S("]=") + preset + S(";") << S(" }");
+        } else if (kind == 32) {
+            th << S(" {") << S(" Teng[") + n + S("]=1;") << S(" Tst[") + n + S("]=1;")
+               << S(" Tcnt[") + n + S("]=") + preset + S(";") << S(" }");
+        } else {
+            th << S("   TOn[") + n + S("]=") + op(2) + S(";") << S("  TOff[") + n + S("]=") + op(1) + S(";")
+               << S("  Teng[") + n + S("]=1;");
+            el << S("  Teng[") + n + S("]=0;") << S("  Tst[") + n + S("]=0;") << S("  Tcnt[") + n + S("]=0;");
+        }
+        addTimerBlock(kind, n);
+        if (timerUsed_[size_t(t)])
+            error(2, KId, core::TXT(436), S("TV[") + n + S("]->"));
+        timerUsed_[size_t(t)] = true;
+        return true;
+    }
+    case 37: case 38: {
+        if (!need(3))
+            return false;
+        if (P[0].constant || P[1].constant) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        const QString m = adr(1);
+        const int c = m.toInt();
+        if (c < 0 || c >= kCounters) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        r.condition = S(" CN[") + m + S("] ");
+        if (!out)
+            return true;
+        th << S(" if (!Ceng[") + m + S("])") << S(" {") << S(" ") + op(2) + (kind == 37 ? S("++;") : S("--;"))
+           << S(" Ceng[") + m + S("]=1;") << S(" if (") + op(2) + S("==") + op(3) + S(")") << S("  {")
+           << S("  CN[") + m + S("]=1; ") << S("  }") << S("  else") << S("  {") << S("  CN[") + m + S("]=0; ")
+           << S("  };") << S(" };");
+        el << S(" Ceng[") + m + S("]=0;");
+        if (counterUsed_[size_t(c)])
+            error(1, KId, core::TXT(428), S("CN[") + m + S("]->"));
+        counterUsed_[size_t(c)] = true;
+        counterOperands_[size_t(c)] = op(2);
+        return true;
+    }
+
+    // ---- subprogram call ------------------------------------------------------------------
+    case 36: {
+        if (!need(1))
+            return false;
+        r.condition = kOne;
+        if (!out)
+            return true;
+        const bool older = isOlderFamily(flags_.revision) || flags_.revision == 777;
+        const bool newer = isNewerFamily(flags_.revision);
+        if (!older && !newer)
+            return true;
+        if (flags_.inSubprogram) {
+            error(2, KId, core::TXT(601));
+            return true;
+        }
+        if (!needInteger(KId, P[0]))
+            return false;
+        bool ok = false;
+        const int n = P[0].address.toInt(&ok, 10);
+        // 0 is the main page and never gets a section, so it is refused as well.
+        if (!ok || n < 1 || n >= subprogramCount_ || n >= int(flags_.subprogramUsed.size())) {
+            error(2, KId, core::TXT(602));
+            return true;
+        }
+        const QString num = QString::number(n);
+        if (older)
+            th << S("      if(!setjmp(buf))") << S("        goto FBNUM") + num + S(";");
+        else
+            th << S("        FBNUM") + num + S("(0);");
+        flags_.subprogramUsed[size_t(n)] = true;
+        return true;
+    }
+
+    default:
+        // A kind without code would leave an empty condition or a missing output: an error
+        // naming the element, never a silent gap in the program.
+        error(2, KId, core::TXT(603));
+        return false;
+    }
+}
+
+void ElementCodeGenerator::KosulCompile(const QString& expression)
+{
+    if (expression == QLatin1String("()"))
+        return;
+    statementVariable_ = 0;
+
+    QString text;
+    tkosulsonuc output;
+    bool driven = false;
+    const int length = int(expression.size());
+    for (int i = 0; i < length; ++i) {
+        const QChar ch = expression[i];
+        if (ch == QLatin1Char('_')) {
+            const int close = int(expression.indexOf(QLatin1Char('_'), i + 1));
+            if (close < 0) {
+                text += expression.mid(i);
+                break;
+            }
+            bool ok = false;
+            const int KId = expression.mid(i + 1, close - i - 1).toInt(&ok, 10);
+            const tkosulsonuc c = ok ? KontakCompile(KId, 0) : tkosulsonuc();
+            if (!ok)
+                error(2, 0, core::TXT(603));
+            text += c.condition;
+            lists_.preRung << c.preLines;
+            i = close;
+        } else if (ch == QLatin1Char(':')) {
+            bool ok = false;
+            const int KId = expression.mid(i + 1).trimmed().toInt(&ok, 10);
+            if (ok)
+                output = KontakCompile(KId, 1);
+            else
+                error(2, 0, core::TXT(603));
+            driven = true;
+            break;
+        } else {
+            text += ch;
+        }
+    }
+    Q_UNUSED(driven);
+    if (text == QLatin1String("()"))
+        text = QStringLiteral("(1)");
+    lists_.statements << QStringLiteral(" ") << QStringLiteral("if ") + text << output.thenLines << QStringLiteral("}")
+                      << output.elseLines << QStringLiteral("};");
+    lists_.ladderCode = lists_.statements;
+    if (timerLinesPending_) {
+        flags_.timersUsed = true;
+        lists_.timerList << lists_.currentTimerLines;
+        lists_.currentTimerLines.clear();
+        timerLinesPending_ = false;
+    }
+}
+
+} // namespace buildsys

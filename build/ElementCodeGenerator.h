@@ -1,0 +1,121 @@
+#pragma once
+// The element code generator: turns each rung expression of the translator ("_12_" for
+// element 12, ":" + the driving element) into one C if-statement, element by element.
+//
+// Every parameter reaches the C text only after it is checked: an operand needs a plain
+// decimal address within its area and a catalogue row; a constant needs the form
+// -?digits[.digits] (written with its leading zeros dropped, a negative one in
+// parentheses). Anything else is a build error and the element gives no code.
+//
+// Families by firmware revision: older 271..300, newer 500..600, simulator 777.
+
+#include "build/BuildErrors.h"
+#include "build/ProgramSections.h"
+#include "core/Language.h"
+#include "platform/db/Database.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace buildsys {
+
+// One parameter of an element, as stored (Opr "#" a constant, "??" never entered).
+struct TParametre {
+    QString Opr;
+    int Oprid = 0;
+    QString AdresStr;
+    QString CSonkod;  // text after the address
+    QString COnkod;   // text before the address
+    QString OprEsk;   // array of the previous scan's values
+    bool hasOperandType = false; // a catalogue row was found for Oprid
+};
+
+// The result of one element: its condition and the lines of its statement.
+struct tkosulsonuc {
+    QString condition;
+    QStringList thenLines{QStringLiteral("{")};
+    QStringList elseLines{QStringLiteral("else"), QStringLiteral("{")};
+    QStringList preLines;
+};
+
+// An element of the build: kind and parameters in P order (P1 = highest KeyprmtId).
+struct GeneratorElement {
+    int KTipID = 0;
+    QList<TParametre> params;
+};
+
+struct OperandType {
+    QString COnkod, CSonkod, OprEsk;
+};
+
+// Elements of the build keyed by KId: KontakLayout rows with Kx 1..899 and their
+// KontakParList rows, with the operand catalogue (oprliste) rows by KEYID.
+QHash<int, GeneratorElement> loadGeneratorElements(db::Database& layout, db::Database& catalogue);
+
+bool isOlderFamily(int revision);  // 271..300
+bool isNewerFamily(int revision);  // 500..600
+
+class ElementCodeGenerator {
+public:
+    static constexpr int kAlwaysTrue = 99999;
+    static constexpr int kMaxParameters = 100;
+
+    ElementCodeGenerator(BuildLists& lists, BuildFlags& flags, BuildErrorList& errors,
+                         const core::Language* language = nullptr);
+
+    void setElements(QHash<int, GeneratorElement> elements) { elements_ = std::move(elements); }
+    void addElement(int KId, GeneratorElement element) { elements_.insert(KId, std::move(element)); }
+    // The number of drawing layers (main page and subprograms); calls need 0 < n < count.
+    void setSubprogramCount(int count) { subprogramCount_ = count; }
+
+    // Clears the generator state of a build (coil, timer and counter use, counter operands).
+    void reset();
+
+    // One rung expression; appends its statement to lists.statements.
+    void KosulCompile(const QString& expression);
+    // The condition and lines of one element (mode 0: as a condition, 1: as the output).
+    tkosulsonuc KontakCompile(int KId, int mode);
+
+    // The count operand text of counter m (empty when none).
+    QString counterOperand(int m) const;
+
+    static constexpr int kCoilBits = 1024;
+    static constexpr int kTimers = 128;
+    static constexpr int kCounters = 256;
+
+private:
+    // One parameter in checked form.
+    struct Operand {
+        bool constant = false;
+        QString text;     // op(Pn)
+        QString address;  // Adr(Pn): the parsed address, or the constant as normalised
+        QString prefix, suffix, esk;
+    };
+
+    bool prepare(int KId, const GeneratorElement& e, QList<Operand>& ops);
+    void error(int kind, int KId, core::TextId text, const QString& prefix = QString());
+    bool needInteger(int KId, const Operand& o);
+    bool compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
+    void coilCheck(int KId, const Operand& o, bool normal);
+    void addTimerBlock(int kind, const QString& n);
+
+    BuildLists& lists_;
+    BuildFlags& flags_;
+    BuildErrorList& errors_;
+    const core::Language* language_;
+    QHash<int, GeneratorElement> elements_;
+    int subprogramCount_ = 0;
+
+    std::array<bool, kCoilBits> coilMB_{}, coilQP_{}, setResetMB_{}, setResetQP_{};
+    std::array<bool, kTimers> timerUsed_{};
+    std::array<bool, kCounters> counterUsed_{};
+    std::array<QString, kCounters> counterOperands_;
+    bool timerLinesPending_ = false;
+    int statementVariable_ = 0;
+};
+
+} // namespace buildsys

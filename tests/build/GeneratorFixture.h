@@ -1,0 +1,76 @@
+#pragma once
+// Elements made in memory for the element code generator, with the operand texts of the
+// shipped operand catalogue.
+
+#include "ProjectFixture.h"
+#include "build/ElementCodeGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace testsupport {
+
+// A parameter: an operand "MI 5" or a constant "# 3".
+inline buildsys::TParametre par(const char* area, const char* address)
+{
+    struct Row { const char* area; int id; const char* on; const char* esk; };
+    static const Row rows[] = {{"MI", 1, "MI[", ""},    {"MF", 2, "MF[", ""},     {"QP", 3, "QP[", "QPEsk"},
+                               {"IP", 4, "IP[", "IPEsk"}, {"MB", 5, "MB[", "MBEsk"}, {"SB", 6, "SB[", "SBEsk"},
+                               {"TM", 7, "Tst[", "TstEsk"}, {"TV", 8, "Tcnt[", ""}, {"SI", 9, "SI[", ""},
+                               {"CN", 10, "CN[", "CNEsk"}, {"MW", 11, "MW[", ""}};
+    buildsys::TParametre p;
+    p.Opr = QString::fromUtf8(area);
+    p.AdresStr = QString::fromUtf8(address);
+    for (const Row& r : rows)
+        if (p.Opr == QLatin1String(r.area)) {
+            p.Oprid = r.id;
+            p.COnkod = QString::fromUtf8(r.on);
+            p.CSonkod = QStringLiteral("]");
+            p.OprEsk = QString::fromUtf8(r.esk);
+            p.hasOperandType = true;
+        }
+    return p;
+}
+
+class GeneratorTest : public ProjectTest {
+protected:
+    buildsys::BuildLists lists;
+    buildsys::BuildFlags flags;
+    buildsys::BuildErrorList errors;
+    std::unique_ptr<buildsys::ElementCodeGenerator> generator;
+
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        generator = std::make_unique<buildsys::ElementCodeGenerator>(lists, flags, errors, &dm->language);
+    }
+    buildsys::ElementCodeGenerator& gen() { return *generator; }
+    // The text of an error entry: the operand prefix and the language text.
+    QString text(int id, const QString& prefix = {}) const { return prefix + dm->language.caption(core::TXT(id)); }
+
+    // An element of kind `kind`, parameters in P order (P1 first).
+    void el(int KId, int kind, QList<buildsys::TParametre> params = {})
+    {
+        gen().addElement(KId, buildsys::GeneratorElement{kind, std::move(params)});
+    }
+    // The statement of one expression alone.
+    QStringList statement(const QString& expression)
+    {
+        lists.statements.clear();
+        gen().KosulCompile(expression);
+        return lists.statements;
+    }
+    QString condition(int KId) { return gen().KontakCompile(KId, 0).condition; }
+    QStringList errorTexts() const
+    {
+        QStringList out;
+        for (const buildsys::Thata& t : errors.entries())
+            out << QStringLiteral("%1:%2:").arg(t.kind).arg(t.KId) + t.text;
+        return out;
+    }
+};
+
+} // namespace testsupport
