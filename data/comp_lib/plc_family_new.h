@@ -1,0 +1,69 @@
+/* Controllers with firmware revisions 500 to 600: the driver interface (`DRV_OPEN`,
+ * `DRV_IOCTL` with an I32 parameter array), its request codes and the state the
+ * instructions share with the skeleton. A few instructions still write `osapi` members,
+ * so that interface is declared as well. */
+#ifndef PLC_FAMILY_NEW_H
+#define PLC_FAMILY_NEW_H
+
+#include "plc_osapi.h"
+
+typedef I32 DRV_HANDLE;
+
+/* Opens driver `id` (0 options); the handle for DRV_IOCTL. */
+DRV_HANDLE DRV_OPEN(int id, int options);
+/* One request to a driver; 0 when it was accepted. */
+int DRV_IOCTL(DRV_HANDLE handle, int code, I32 *params);
+
+#define DRIVER_COM 1
+#define DRIVER_RTC 2
+#define DRIVER_HSO 3
+#define DRIVER_ENC 4
+#define DRIVER_REMX 5
+
+/* Handles: com, rtc and remx are opened by the skeleton, hso and enc by the program. */
+extern DRV_HANDLE com, rtc, remx, hso, enc;
+
+/* The address of a program function, as a driver parameter. */
+#define APP_GET_FNADDR(fn) ((I32)(intptr_t)(fn))
+void event_hso_onfinished(void);
+void event_enc_onfinished(void);
+
+enum {
+    IOCTL_COM_MBSLAVEINIT = 0x100,
+    IOCTL_COM_ASCIICONFIG,
+    IOCTL_COM_MBMASTERINIT,
+    IOCTL_COM_MBMASTERREAD,
+    IOCTL_COM_MBMASTERWRITE,
+    IOCTL_COM_ASCIIWRITE,
+    IOCTL_RTC_SETDATETIME = 0x200,
+    IOCTL_REMX_POSTMAIL = 0x300,
+    IOCTL_HSO_INIT = 0x400,
+    IOCTL_HSO_START,
+    IOCTL_HSOC_START,
+    IOCTL_HSO_STOP,
+    IOCTL_ENC_INIT = 0x500,
+    IOCTL_ENC_START,
+    IOCTL_ENC_STOP,
+    IOCTL_ENC_CLEAR
+};
+
+#define ENC_IN_A 0x01
+#define ENC_IN_B 0x02
+#define ENC_IN_Z 0x04
+#define ENC_DIR_AB 0x08
+
+/* High-speed output counters and their set and reset bits, per channel. */
+extern int hso_int_dng[3], hso_int_pulsadet[3], hso_int_yenilemeval[3];
+extern U8 *hso_set_bit[3], *hso_rst_bit[3];
+
+/* E-mail text and its buffer. */
+extern char REMXFrmt[512];
+extern unsigned char REMXBuffer[1024];
+extern int REMXSize;
+extern int MailDelay;
+int LIB_SNPRINTF(char *out, int size, const char *format, ...);
+
+/* Millisecond edge of the driver's tick block. */
+extern volatile char cl_v1ms;
+
+#endif

@@ -1,0 +1,198 @@
+// The generated statements of every kind with code, wrapped in a small scan function, compile
+// against the shipped firmware headers with each family's compiler and flags, and with the
+// host compiler.
+
+#include "GeneratorFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace testsupport;
+
+namespace {
+
+enum class Family { Older, Newer, Simulator };
+
+struct Compiler {
+    QString program;
+    QStringList flags;
+};
+
+class CompileCheck : public GeneratorTest {
+protected:
+    // One element per kind, each driving its own rung; every condition kind stands in the
+    // first rung's expression.
+    void program(Family family)
+    {
+        flags.revision = family == Family::Older ? 280 : family == Family::Newer ? 550 : 777;
+        flags.simulator = family == Family::Simulator;
+        gen().setSubprogramCount(3);
+        lists.currentTimerLines << QStringLiteral("{"); // the head of the timer block
+
+        const QList<std::pair<int, QList<buildsys::TParametre>>> conditions = {
+            {1, {par("IP", "1")}},
+            {2, {par("MB", "2")}},
+            {3, {}},
+            {8, {par("#", "5"), par("MI", "2")}},
+            {9, {par("#", "-5"), par("MI", "2")}},
+            {10, {par("MF", "1"), par("MI", "2")}},
+            {11, {par("#", "2.5"), par("MF", "2")}},
+            {12, {par("SI", "3"), par("MW", "2")}},
+            {13, {par("TV", "3"), par("MI", "2")}},
+            {14, {par("MI", "1"), par("#", "20"), par("#", "-10")}},
+            {24, {par("IP", "2")}},
+            {25, {par("TM", "3")}},
+            {46, {par("#", "3"), par("MW", "4")}},
+        };
+        QString expression = QStringLiteral("(");
+        int KId = 1;
+        for (const auto& c : conditions) {
+            el(KId, c.first, c.second);
+            expression += (KId > 1 ? QStringLiteral("&&(_%1_)") : QStringLiteral("(_%1_)")).arg(KId);
+            ++KId;
+        }
+        el(100, 26, {par("QP", "1")});
+        gen().KosulCompile(expression + QStringLiteral("):100"));
+
+        const QList<std::pair<int, QList<buildsys::TParametre>>> outputs = {
+            {27, {par("QP", "2")}},
+            {6, {par("MB", "10")}},
+            {7, {par("TM", "5")}},
+            {7, {par("MB", "11")}},
+            {33, {par("SB", "12")}},
+            {4, {par("MI", "1"), par("#", "-2"), par("MI", "3")}},
+            {15, {par("MF", "1"), par("MF", "2"), par("MF", "3")}},
+            {16, {par("#", "7"), par("MI", "2"), par("MW", "3")}},
+            {17, {par("MI", "1"), par("MI", "2"), par("MF", "3")}},
+            {17, {par("#", "2"), par("MI", "2"), par("MI", "4")}},
+            {18, {par("MI", "5")}},
+            {19, {par("MW", "6")}},
+            {20, {par("#", "4"), par("MI", "10"), par("MI", "20")}},
+            {21, {par("#", "4"), par("MI", "10"), par("MF", "21")}},
+            {22, {par("MF", "1"), par("MF", "2")}},
+            {23, {par("MI", "7"), par("#", "3")}},
+            {28, {par("MI", "20"), par("MI", "10"), par("#", "4")}},
+            {29, {par("MI", "30"), par("#", "0"), par("MI", "8")}},
+            {43, {par("MF", "1"), par("MI", "2"), par("#", "100"), par("#", "10"), par("#", "0"), par("#", "0")}},
+            {44, {par("MI", "1"), par("MI", "100"), par("MI", "2"), par("MI", "200"), par("#", "3")}},
+            {47, {par("#", "3"), par("MW", "1")}},
+            {48, {par("MI", "9"), par("MW", "1")}},
+            {49, {par("#", "4"), par("SI", "1")}},
+            {50, {par("#", "2"), par("MW", "1"), par("MW", "2")}},
+            {51, {par("#", "2"), par("MW", "1"), par("MW", "2")}},
+            {52, {par("#", "0"), par("MW", "1"), par("MW", "2")}},
+            {53, {par("MI", "3"), par("MW", "1"), par("MW", "2")}},
+            {54, {par("MB", "1"), par("QP", "9"), par("#", "5"), par("#", "100"), par("#", "0"), par("MI", "3"),
+                  par("MI", "4")}},
+            {30, {par("#", "10"), par("MI", "1"), par("TM", "1")}},
+            {31, {par("#", "10"), par("#", "5"), par("TM", "2")}},
+            {32, {par("#", "1"), par("MI", "1"), par("TM", "3")}},
+            {77, {par("#", "10"), par("#", "20"), par("TM", "4")}},
+            {37, {par("CN", "1"), par("MI", "50"), par("#", "10")}},
+            {38, {par("CN", "2"), par("MI", "51"), par("MI", "52")}},
+            {36, {par("#", "1")}},
+            {36, {par("#", "2")}},
+        };
+        KId = 200;
+        for (const auto& o : outputs) {
+            el(KId, o.first, o.second);
+            // Each output also stands as a condition in front of the next one.
+            gen().KosulCompile(QStringLiteral("((_1_)&&(_%1_)):%2").arg(KId == 200 ? 100 : KId - 1).arg(KId));
+            ++KId;
+        }
+        ASSERT_TRUE(errors.empty()) << errorTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(flags.timersUsed);
+    }
+
+    QString frame(Family family, const QStringList& statements) const
+    {
+        QStringList c;
+        if (family == Family::Newer) {
+            c << "#include \"plc_family_new.h\"" << "void FBNUM1();" << "void FBNUM2();" << "int app_proc(void){"
+              << " I32 params[20];" << " (void)params;";
+        } else {
+            c << (family == Family::Older ? "#include \"plc_family_old.h\"" : "#include \"plc_sim.h\"")
+              << "jmp_buf buf;" << "void app_scan(void)" << "{" << "struct tm  tm1;" << "(void)tm1;";
+        }
+        c << lists.timerList;
+        if (flags.timersUsed)
+            c << "}";
+        c << statements << "if (1) //Son Blok" << "{" << lists.endBlock << "}";
+        if (family == Family::Newer)
+            c << "return 0;" << "}";
+        else
+            c << "goto altpass;" << "FBNUM1: longjmp(buf, 1);" << "FBNUM2: longjmp(buf, 1);" << "altpass: ;" << "}";
+        return c.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+
+    // Compiles `source` with -c; the compiler's messages on failure.
+    static std::pair<bool, QString> compile(const Compiler& compiler, Family family, const QString& source)
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("demo.c")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(source.toUtf8());
+        f.close();
+        const QString include =
+            QDir(shippedFolder()).filePath(family == Family::Simulator ? QStringLiteral("comp_sim") : QStringLiteral("comp_lib"));
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(compiler.program, QStringList(compiler.flags) << QStringLiteral("-I") + include << QStringLiteral("-c")
+                                                               << QStringLiteral("-o") << QStringLiteral("demo.o")
+                                                               << QStringLiteral("demo.c"));
+        p.waitForFinished(60000);
+        return {p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, QString::fromUtf8(p.readAll())};
+    }
+
+    static QString find(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+    // The family's own compiler line, and the host compiler.
+    static QList<Compiler> compilers(Family family)
+    {
+        QList<Compiler> out;
+        const QString arm = find(QStringLiteral("arm-none-eabi-gcc"));
+        const QString host = find(QStringLiteral("gcc"));
+        if (family == Family::Older && !arm.isEmpty())
+            out << Compiler{arm, QStringLiteral("-mcpu=cortex-m3 -mthumb -Os -nostartfiles -fpic -ffreestanding -std=c99 -W -Wall")
+                                     .split(QLatin1Char(' '))};
+        if (family == Family::Newer && !arm.isEmpty())
+            out << Compiler{arm, QStringLiteral("-O1 -Wall -std=gnu99 -fmessage-length=0 -fsingle-precision-constant "
+                                                "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16")
+                                     .split(QLatin1Char(' '))};
+        if (!host.isEmpty())
+            out << Compiler{host, family == Family::Newer
+                                      ? QStringLiteral("-Wall -std=gnu99").split(QLatin1Char(' '))
+                                      : QStringLiteral("-W -Wall -ansi -pedantic -std=c99 -D LOG_ENABLE").split(QLatin1Char(' '))};
+        return out;
+    }
+
+    void check(Family family)
+    {
+        const QList<Compiler> list = compilers(family);
+        if (list.isEmpty())
+            GTEST_SKIP() << "no C compiler";
+        program(family);
+        if (HasFatalFailure())
+            return;
+        for (const Compiler& c : list) {
+            // The check itself must see a fault: an empty condition does not compile.
+            const auto broken = compile(c, family, frame(family, {" ", "if ((MB[1])&&())", "{", "}", "else", "{", "};"}));
+            EXPECT_FALSE(broken.first) << c.program.toStdString();
+            const auto r = compile(c, family, frame(family, lists.statements));
+            EXPECT_TRUE(r.first) << c.program.toStdString() << "\n" << r.second.toStdString() << "\n"
+                                 << frame(family, lists.statements).toStdString();
+        }
+        if (list.size() < 2 && family != Family::Simulator)
+            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    }
+};
+
+TEST_F(CompileCheck, OlderFamily) { check(Family::Older); }
+TEST_F(CompileCheck, NewerFamily) { check(Family::Newer); }
+TEST_F(CompileCheck, Simulator) { check(Family::Simulator); }
+
+} // namespace
