@@ -85,8 +85,8 @@ void ElementCodeGenerator::error(int kind, int KId, core::TextId text, const QSt
 
 bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Operand>& ops)
 {
-    if (e.params.size() > kMaxParameters) {
-        error(2, KId, core::TXT(605));
+    if (e.params.size() > kMaxParameters) { // no instruction has that many boxes
+        error(2, KId, core::TXT(603));
         return false;
     }
     for (const TParametre& p : e.params) {
