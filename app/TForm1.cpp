@@ -10,7 +10,14 @@
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
 #include "ladder/CategoryButtons.h"
+#include "build/BuildErrorGrid.h"
+#include "ladder/Clipboard.h"
 #include "ladder/ElementEditing.h"
+#include "ladder/KeyboardEditing.h"
+#include "ladder/Pickers.h"
+#include "ladder/Replacement.h"
+#include "ladder/RowsColumns.h"
+#include "ladder/TfrmFBParams.h"
 #include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
@@ -22,6 +29,9 @@
 #include "platform/shell/Shell.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QApplication>
@@ -105,7 +115,7 @@ public:
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
     void formLngInit() override { form_.formLngInit(); }
     void recentListChanged() override { form_.dosyalistetara(); }
-    void prepareGrids() override {}
+    void prepareGrids() override { form_.frame_.AdvStringGrid1->compilemesajinit(form_.dm_.language); }
     void setSimulationAvailable(bool available) override { form_.setSimulationAvailable(available); }
     bool loadProject() override { return form_.projeyukle(); }
 
@@ -399,6 +409,8 @@ void TForm1::buildEditor()
     connect(PanEkran, &canvas::DrawingCanvas::mouseUp, this, [this](const canvas::MouseEvent& e) { PanEkranMouseUp(e); });
     connect(PanEkran, &canvas::DrawingCanvas::doubleClicked, this, [this](const canvas::MouseEvent& e) { PanEkranDblClick(e); });
 
+    buildEditingCommands();
+
     newProjectHooks.operandFilterAndLoad = [this] { projeyukle(); };
     newProjectHooks.createFirstLayer = [this] { return editor_->createFirstLayer(); };
     newProjectHooks.showFirstSubprogram = [this](int key, int netId) { editor_->showFirstSubprogram(key, netId); };
@@ -483,6 +495,120 @@ void TForm1::Buton_init()
 {
     palette_->Buton_init();
     CategoryButtons1->setCategories(palette_->categories(), frmImageLib_->lists().Image_Icons);
+    if (frmKomutSec_)
+        frmKomutSec_->setPickerRows(palette_->pickerRows(), &frmImageLib_->lists());
+    // The clipboard's entries are keys of the project they were copied from.
+    if (clip_)
+        clip_->clipboard.clear();
+}
+
+void TForm1::buildEditingCommands()
+{
+    // The keyboard: cursor moves, links, the typed instruction names, insertion at the cursor.
+    frmKomutSec_ = new ladder::TfrmKomutSec(dm_, this);
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Edit2 = new QLineEdit(PanEkran);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    Edit2->setFocusPolicy(Qt::NoFocus);
+    Edit2->hide();
+    keyboard_ = std::make_unique<ladder::KeyboardEditing>(dm_, *editor_, *editing_, palette_->nameTable(), *clock_, prompts_);
+    ladder::KeyboardEditing::Hooks& k = keyboard_->hooks;
+    k.pickInstruction = [this] { return frmKomutSec_->pickInstruction(); };
+    k.showTypedText = [this](const QString& text) {
+        Edit2->setText(text);
+        Edit2->move(4, 4);
+        Edit2->show();
+    };
+    k.hideTypedText = [this] { Edit2->hide(); };
+    k.restartTimer = [this] { Timer1->start(); };
+    k.stopTimer = [this] { Timer1->stop(); };
+    connect(PanEkran, &canvas::DrawingCanvas::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers modifiers) { PanEkranKeyDown(key, modifiers); });
+
+    rows_ = std::make_unique<ladder::RowsColumns>(dm_, *editor_, prompts_, *helpGate_);
+    clip_ = std::make_unique<ladder::ClipboardCommands>(dm_, *editor_, prompts_, *helpGate_);
+    clip_->repaint = [this] { tablotazele(); };
+    frmAltKomutSec_ = new ladder::TfrmAltKomutSec(dm_, &frmImageLib_->lists(), this);
+    replace_ = std::make_unique<ladder::InstructionReplacement>(dm_, *editor_, prompts_, *frmAltKomutSec_);
+    replace_->repaint = [this] { tablotazele(); };
+
+    // The box parameter list of list-style instructions, with the subprogram picker.
+    form3_ = new ladder::TForm3(this);
+    frmFBParams_ = new ladder::TfrmFBParams(
+        dm_, [this](const ladder::TOprData& d) { return editing_->InpBoxAc(d); }, *form3_, this);
+    editing_->hooks.FBParams = [this](ladder::TSCDKontak& e, const std::vector<ladder::FBParamRow>& rows) {
+        frmFBParams_->showFor(e, rows);
+    };
+
+    auto action = [this](const char* name, const char* text, QKeySequence keys, std::function<void()> fn) {
+        auto* a = new QAction(QString::fromLatin1(text), this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            frame_.AdvOfficePage2->addAction(a);   // the keys work on the editor page
+        }
+        connect(a, &QAction::triggered, this, std::move(fn));
+        return a;
+    };
+    Act_Satrekle = action("Act_Satrekle", "Insert Row", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { Act_SatrekleExecute(); });
+    Act_SatrSil = action("Act_SatrSil", "Delete Row", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { Act_SatrSilExecute(); });
+    ActSutunAc = action("ActSutunAc", "Insert Column", QKeySequence(Qt::CTRL | Qt::Key_K), [this] { ActSutunAcExecute(); });
+    ActCopy = action("ActCopy", "Copy", QKeySequence::Copy, [this] { ActCopyExecute(); });
+    ActPaste = action("ActPaste", "Paste", QKeySequence::Paste, [this] { ActPasteExecute(); });
+    ActDelete = action("ActDelete", "Delete", QKeySequence::Delete, [this] { ActDeleteExecute(); });
+    ActReplaceKomut = action("ActReplaceKomut", "Replace Instruction", {}, [this] { ActReplaceKomutExecute(); });
+
+    // The canvas menu takes the menu texts; the tool bar the button texts.
+    QAction* rowInsertMenu = action("canvasRowInsert", "Insert Row", {}, [this] { Act_SatrekleExecute(); });
+    QAction* rowDeleteMenu = action("canvasRowDelete", "Delete Row", {}, [this] { Act_SatrSilExecute(); });
+    QAction* columnMenu = action("canvasColumnInsert", "Insert Column", {}, [this] { ActSutunAcExecute(); });
+    canvasMenu->addSeparator();
+    for (QAction* a : {ActCopy, ActPaste, ActDelete, ActReplaceKomut})
+        canvasMenu->addAction(a);
+    canvasMenu->addSeparator();
+    for (QAction* a : {rowInsertMenu, rowDeleteMenu, columnMenu})
+        canvasMenu->addAction(a);
+
+    auto* bar = subprogramButton->parentWidget();
+    for (QAction* a : {Act_Satrekle, Act_SatrSil, ActSutunAc}) {
+        auto* b = new QToolButton(bar);
+        b->setDefaultAction(a);
+        b->setObjectName(a->objectName() + QStringLiteral("Button"));
+        static_cast<QHBoxLayout*>(bar->layout())->insertWidget(bar->layout()->count() - 1, b);
+    }
+    editorTexts_.insert(editorTexts_.end(), {{Act_Satrekle, 192}, {Act_SatrSil, 193}, {ActSutunAc, 784},
+                                             {rowInsertMenu, 277}, {rowDeleteMenu, 278}, {columnMenu, 785},
+                                             {ActCopy, 364}, {ActPaste, 365}, {ActDelete, 363},
+                                             {ActReplaceKomut, 556}});
+
+    // The build-error grid jumps to the element of its row.
+    connect(frame_.AdvStringGrid1, &QTableWidget::cellClicked, this, [this] { AdvStringGrid1Click(); });
+}
+
+void TForm1::PanEkranKeyDown(int key, Qt::KeyboardModifiers modifiers) { keyboard_->PanEkranKeyDown(key, modifiers); }
+void TForm1::Timer1Timer() { keyboard_->Timer1Timer(); }
+void TForm1::Act_SatrekleExecute() { rows_->Act_SatrekleExecute(); }
+void TForm1::Act_SatrSilExecute() { rows_->Act_SatrSilExecute(); }
+void TForm1::ActSutunAcExecute() { rows_->ActSutunAcExecute(); }
+void TForm1::ActCopyExecute() { clip_->ActCopyExecute(); }
+void TForm1::ActPasteExecute() { clip_->ActPasteExecute(); }
+void TForm1::ActDeleteExecute() { clip_->ActDeleteExecute(); }
+void TForm1::ActReplaceKomutExecute() { replace_->ActReplaceKomutExecute(); }
+
+void TForm1::AdvStringGrid1Click()
+{
+    buildsys::ErrorJump jump;
+    jump.showLayer = [this](int layer) { editor_->switchToLayer(layer, false); };
+    jump.setTitle = [this](const QString& caption) { Label1->setText(caption); };
+    jump.AnaScrollPozisyonla = [this](int x, int y) { editor_->AnaScrollPozisyonla(x, y); };
+    jump.setVerticalOrigin = [this](int origin) { PanEkran->setVerticalPosition(origin); };
+    jump.clearShapeInsertion = [this] { PanEkran->cancelAction(); };
+    frame_.AdvStringGrid1->AdvStringGrid1Click(dm_.D1, dm_.language, jump);
 }
 
 void TForm1::CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& button)
@@ -500,7 +626,12 @@ void TForm1::TreeView1MouseUp() { editor_->TreeView1MouseUp(); }
 void TForm1::Act_Network_ekleExecute() { editor_->Act_Network_ekleExecute(); }
 void TForm1::Act_NetworkAdDegisExecute() { editor_->Act_NetworkAdDegisExecute(); }
 void TForm1::Act_NetsilExecute() { editor_->Act_NetsilExecute(); }
-void TForm1::clearEditor() { editor_->clear(); }
+void TForm1::clearEditor()
+{
+    editor_->clear();
+    if (clip_)
+        clip_->clipboard.clear();
+}
 
 void TForm1::selectFirstSubprogram()
 {

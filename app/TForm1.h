@@ -31,6 +31,8 @@ class Shell;
 }
 
 class TfrmConfig;
+class QTimer;
+class QLineEdit;
 class Tfrm_Abaout;
 class TSplashScreen;
 namespace core { class Startup; }
@@ -48,6 +50,14 @@ class Shape;
 }
 namespace ladder {
 class CategoryButtons;
+class ClipboardCommands;
+class InstructionReplacement;
+class KeyboardEditing;
+class RowsColumns;
+class TForm3;
+class TfrmAltKomutSec;
+class TfrmFBParams;
+class TfrmKomutSec;
 class ElementEditing;
 class Tfrm_AdresGiris;
 class LadderEditor;
@@ -231,6 +241,35 @@ public:
     void DBAdvGrid2ClickCell(int row);
     core::OnlineValues onlineValues;   // the live values of the online link, sized by the load
 
+    // ---- Keyboard, rows and columns, clipboard, replacement ------------------------------
+    ladder::KeyboardEditing& keyboard() { return *keyboard_; }
+    ladder::RowsColumns& rowsColumns() { return *rows_; }
+    ladder::ClipboardCommands& clipboard() { return *clip_; }
+    ladder::TfrmKomutSec& frmKomutSec() { return *frmKomutSec_; }
+    ladder::TfrmFBParams& frmFBParams() { return *frmFBParams_; }
+    void PanEkranKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Timer1Timer();
+    void Act_SatrekleExecute();
+    void Act_SatrSilExecute();
+    void ActSutunAcExecute();
+    void ActCopyExecute();
+    void ActPasteExecute();
+    void ActDeleteExecute();
+    void ActReplaceKomutExecute();
+    QAction* Act_Satrekle = nullptr;
+    QAction* Act_SatrSil = nullptr;
+    QAction* ActSutunAc = nullptr;
+    QAction* ActCopy = nullptr;
+    QAction* ActPaste = nullptr;
+    QAction* ActDelete = nullptr;
+    QAction* ActReplaceKomut = nullptr;
+    QTimer* Timer1 = nullptr;          // ends a typed instruction name
+    QLineEdit* Edit2 = nullptr;        // shows the typed name
+
+    // ---- Build errors -------------------------------------------------------------------
+    // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
+    void AdvStringGrid1Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -261,6 +300,15 @@ private:
     std::unique_ptr<ladder::LadderEditor> editor_;
     std::unique_ptr<ladder::ElementEditing> editing_;
     ladder::Tfrm_AdresGiris* frmAdresGiris_ = nullptr;
+    void buildEditingCommands();
+    std::unique_ptr<ladder::KeyboardEditing> keyboard_;
+    std::unique_ptr<ladder::RowsColumns> rows_;
+    std::unique_ptr<ladder::ClipboardCommands> clip_;
+    std::unique_ptr<ladder::InstructionReplacement> replace_;
+    ladder::TfrmKomutSec* frmKomutSec_ = nullptr;
+    ladder::TfrmAltKomutSec* frmAltKomutSec_ = nullptr;
+    ladder::TForm3* form3_ = nullptr;
+    ladder::TfrmFBParams* frmFBParams_ = nullptr;
     class LifecycleBridge;
     class StartupBridge;
     std::unique_ptr<StartupBridge> startupView_;
