@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -49,20 +51,47 @@ void copyKeyed(const QString& shipped, const QString& target, const QString& def
     }
 }
 
-void copyMissingFiles(const QString& from, const QString& to)
+QString fileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The build files of comp_lib and comp_sim: a missing file is copied; a file the program
+// copied before and nobody changed since is replaced when the shipped one is newer. The
+// digests of what was copied are kept in ".shipped" in the folder; a file whose digest is
+// not the recorded one was changed by the user and stays as it is.
+void copyBuildFiles(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isDir())
         return;
+    QDir().mkpath(to);
+    const QString manifestPath = QDir(to).filePath(QStringLiteral(".shipped"));
+    QSettings manifest(manifestPath, QSettings::IniFormat);
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        if (QFileInfo::exists(target))
-            continue;
+        const QString relative = QDir(from).relativeFilePath(file);
+        const QString target = QDir(to).filePath(relative);
+        const QString shippedDigest = fileDigest(file);
+        const QString key = QString::fromLatin1(relative.toUtf8().toHex());
+        if (QFileInfo::exists(target)) {
+            const QString current = fileDigest(target);
+            if (current == shippedDigest || current != manifest.value(key).toString())
+                continue;
+            QFile::remove(target);
+        }
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(file, target);
-        QFile::setPermissions(target, QFileInfo(file).permissions() | QFile::WriteOwner);
+        if (QFile::copy(file, target)) {
+            QFile::setPermissions(target, QFileInfo(file).permissions() | QFile::WriteOwner);
+            manifest.setValue(key, shippedDigest);
+        }
     }
+    manifest.sync();
 }
 
 void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString& target,
@@ -232,8 +261,8 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
             result.errors << e.message();
         }
     }
-    copyMissingFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_lib")), product.compLibDir());
-    copyMissingFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_sim")), product.compSimDir());
+    copyBuildFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_lib")), product.compLibDir());
+    copyBuildFiles(QDir(shippedFolder).filePath(QStringLiteral("comp_sim")), product.compSimDir());
     return result;
 }
 

@@ -4,7 +4,8 @@
 // A missing file is copied (and re-keyed when the settings give another password than the
 // one the shipped files are keyed with). A copy whose data version is older than the
 // shipped one, or of the same version but other content, gets the shipped tables, keeping
-// what the program itself writes there.
+// what the program itself writes there. The build files of comp_lib and comp_sim follow the
+// shipped ones unless the user changed the product folder's copy.
 
 #include "core/ProductFolder.h"
 #include "platform/db/Database.h"

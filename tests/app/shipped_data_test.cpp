@@ -138,3 +138,35 @@ TEST_F(ShippedDataTest, UnreadableCopyIsReportedAndKept)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_TRUE(again.readAll().startsWith("damaged")) << "a copy that cannot be read is never overwritten";
 }
+
+TEST_F(ShippedDataTest, BuildFilesFollowTheShippedOnesUnlessTheUserChangedThem)
+{
+    const QString shipped = shippedCopy();
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    put(shipped + QStringLiteral("/comp_lib/plc.h"), "v1");
+    put(shipped + QStringLiteral("/comp_lib/demo.ld"), "ld v1");
+    core::installShippedData(shipped, product, settings);
+    EXPECT_EQ(read(product.compLibDir() + QStringLiteral("/plc.h")), QByteArray("v1"));
+
+    // The user changes the linker script; a later build ships new versions of both files.
+    put(product.compLibDir() + QStringLiteral("/demo.ld"), "ld edited by hand");
+    put(shipped + QStringLiteral("/comp_lib/plc.h"), "v2");
+    put(shipped + QStringLiteral("/comp_lib/demo.ld"), "ld v2");
+    core::installShippedData(shipped, product, settings);
+    EXPECT_EQ(read(product.compLibDir() + QStringLiteral("/plc.h")), QByteArray("v2")) << "an untouched copy follows";
+    EXPECT_EQ(read(product.compLibDir() + QStringLiteral("/demo.ld")), QByteArray("ld edited by hand"))
+        << "a file the user changed is kept";
+
+    QFile::remove(product.compLibDir() + QStringLiteral("/plc.h"));
+    core::installShippedData(shipped, product, settings);
+    EXPECT_EQ(read(product.compLibDir() + QStringLiteral("/plc.h")), QByteArray("v2")) << "a missing file comes back";
+}
