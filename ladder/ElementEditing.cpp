@@ -1,5 +1,7 @@
 #include "ladder/ElementEditing.h"
 
+#include "ladder/ParameterTemplates.h"
+
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
 #include "ladder/CellTests.h"
@@ -28,11 +30,6 @@ bool isLabel(const canvas::Shape* s) { return s && s->type() == TSCDNetwork::Typ
 
 } // namespace
 
-struct ElementEditing::Template {
-    int pid, partip, top, left, bottom, right, aciklama_id, par_inout_tip;
-    QString OPS;
-};
-
 ElementEditing::ElementEditing(core::TDM1& dm, LadderEditor& editor, const PaletteChoice& choice,
                                platform::Prompts& prompts)
     : dm_(dm), editor_(editor), canvas_(editor.canvas()), choice_(choice), prompts_(prompts)
@@ -43,36 +40,13 @@ bool ElementEditing::running() const { return dm_.state().editingRefused(); }
 int ElementEditing::activeIndex() const { return canvas_.activeLayerIndex(); }
 bool ElementEditing::isPending(const canvas::Shape* s) const { return editor_.awaitingParameters && s && s == pending_; }
 
-std::vector<ElementEditing::Template> ElementEditing::templatesOf(int kid) const
-{
-    std::vector<Template> out;
-    db::Query q(dm_.s1, QStringLiteral("SELECT * FROM prmt WHERE kid = ? ORDER BY pid"));
-    q.open({kid});
-    for (const db::Row& r : q.rows())
-        out.push_back(Template{r.asInteger(QStringLiteral("pid")), r.asInteger(QStringLiteral("partip")),
-                               r.asInteger(QStringLiteral("top")), r.asInteger(QStringLiteral("left")),
-                               r.asInteger(QStringLiteral("bottom")), r.asInteger(QStringLiteral("right")),
-                               r.asInteger(QStringLiteral("aciklama_id")), r.asInteger(QStringLiteral("par_inout_tip")),
-                               r.asString(QStringLiteral("OPS"))});
-    return out;
-}
-
 void ElementEditing::loadTemplates(ElementShape& element)
 {
-    const std::vector<Template> list = templatesOf(element.KTipID);
+    const std::vector<ParTemplate> list = readTemplates(dm_.s1, element.KTipID);
     element.setParSayisi(int(list.size()));
     for (int i = 0; i < element.ParSayisi(); ++i) {
-        const Template& t = list[size_t(i)];
         TKontakParametre& b = element.box(i);
-        b.pid = t.pid;
-        b.partip = t.partip;
-        b.top = t.top;
-        b.left = t.left;
-        b.bottom = t.bottom;
-        b.right = t.right;
-        b.OPS = t.OPS;
-        b.aciklama_id = t.aciklama_id;
-        b.par_inout_tip = t.par_inout_tip;
+        applyTemplate(b, list[size_t(i)]);
         b.Opr = core::schema::kNotEntered;
         b.AdresStr = core::schema::kNotEntered;
         b.Oprid = 0;
@@ -310,23 +284,15 @@ void ElementEditing::Kontak_Parametrelerini_iste(ElementShape& element)
             return;
     }
     // The boxes follow the templates; their operands are the element's parameter rows.
-    const std::vector<Template> list = templatesOf(element.KTipID);
+    const std::vector<ParTemplate> list = readTemplates(dm_.s1, element.KTipID);
     db::Query rows(dm_.D1, QStringLiteral("SELECT Opr, AdresStr, Oprid FROM KontakParList WHERE KeyKontId = ? AND "
                                           "KeyprmtId = ? ORDER BY rowid LIMIT 1"));
     element.setParSayisi(int(list.size()));
     try {
         for (int i = 0; i < element.ParSayisi(); ++i) {
-            const Template& t = list[size_t(i)];
+            const ParTemplate& t = list[size_t(i)];
             TKontakParametre& b = element.box(i);
-            b.pid = t.pid;
-            b.partip = t.partip;
-            b.top = t.top;
-            b.left = t.left;
-            b.bottom = t.bottom;
-            b.right = t.right;
-            b.OPS = t.OPS;
-            b.aciklama_id = t.aciklama_id;
-            b.par_inout_tip = t.par_inout_tip;
+            applyTemplate(b, t);
             b.LinkDeger = QString();
             rows.open({element.KId, t.pid});
             if (!rows.eof()) {

@@ -110,8 +110,6 @@ public:
     bool grabbedRight() const { return grabbedRight_; }
 
 private:
-    struct Template;
-    std::vector<Template> templatesOf(int kid) const;
     void loadTemplates(ElementShape& element);
     // Asks the operand of one box and stores it with its counters.
     void askBox(ElementShape& element, int i, bool offerDefaults);

@@ -18,8 +18,7 @@ std::vector<ParTemplate> readTemplates(db::Database& catalogue, int kid)
     return out;
 }
 
-void fillBox(TKontakParametre& b, const ParTemplate& t, const QString& Opr, int Oprid, const QString& AdresStr,
-             const QString& description)
+void applyTemplate(TKontakParametre& b, const ParTemplate& t)
 {
     b.pid = t.pid;
     b.partip = t.partip;
@@ -30,6 +29,12 @@ void fillBox(TKontakParametre& b, const ParTemplate& t, const QString& Opr, int 
     b.aciklama_id = t.aciklama_id;
     b.par_inout_tip = t.par_inout_tip;
     b.OPS = t.OPS;
+}
+
+void fillBox(TKontakParametre& b, const ParTemplate& t, const QString& Opr, int Oprid, const QString& AdresStr,
+             const QString& description)
+{
+    applyTemplate(b, t);
     b.Opr = Opr;
     b.Oprid = Oprid;
     b.AdresStr = AdresStr;

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter templates of an instruction (prmt rows, by pid) and the filling of one
-// parameter box from a template and a stored parameter row, shared by paste and
-// instruction replacement.
+// parameter box from a template and a stored parameter row, shared by insertion, paste
+// and instruction replacement.
 
 #include "ladder/LadderShapes.h"
 
@@ -20,6 +20,10 @@ struct ParTemplate {
 
 // The templates of an instruction in ascending pid.
 std::vector<ParTemplate> readTemplates(db::Database& catalogue, int kid);
+
+// The template's fields of a box (position, kind, direction, allowed areas, caption id),
+// for every element kind; the operand, description and live value stay as they are.
+void applyTemplate(TKontakParametre& b, const ParTemplate& t);
 
 // Box fields from the template (every field, for every element kind), the operand from
 // the row, the description given, and an empty live value.

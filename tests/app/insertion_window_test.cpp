@@ -1,6 +1,6 @@
 // An element drawn from the palette onto the main window's canvas, with its operand entered.
 
-#include "ProjectFixture.h"
+#include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "ladder/CategoryButtons.h"
 #include "ladder/ElementEditing.h"
@@ -33,25 +33,15 @@ public:
     }
 };
 
-class InsertionWindowTest : public testsupport::ProjectTest {
+class InsertionWindowTest : public testsupport::WindowTest {
 protected:
-    platform::ScriptedPrompts prompts;
-    platform::RecordingShell shell;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0))};
-    std::unique_ptr<TForm1> form;
-
     void SetUp() override
     {
-        ProjectTest::SetUp();
-        prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
-        form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
-        form->formLngInit();
-        form->show();
+        WindowTest::SetUp();
         state.projectPath = home.file(QStringLiteral("p.vrp"));
         ASSERT_TRUE(form->YeniProjeYap(state.projectPath));
     }
 
-    void TearDown() override { EXPECT_EQ(prompts.remaining(), 0); }
 };
 
 } // namespace
