@@ -8,7 +8,10 @@
 #include "core/TDM1.h"
 #include "platform/settings/Settings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <memory>
 #include <stdexcept>
@@ -35,5 +38,21 @@ struct BenchProduct {
         dm->connectStartup();
     }
 };
+
+// One environment of a benchmark program, made once and never freed: its widgets must not
+// outlive the application object, which main() destroys before the statics. Its
+// temporary folder is removed at exit.
+template <typename Environment>
+Environment& lastingEnvironment()
+{
+    static Environment* env = [] {
+        auto* e = new Environment;
+        e->dir.setAutoRemove(false);
+        static const QString path = e->dir.path();
+        std::atexit([] { QDir(path).removeRecursively(); });
+        return e;
+    }();
+    return *env;
+}
 
 } // namespace bench

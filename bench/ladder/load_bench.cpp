@@ -103,19 +103,7 @@ struct LoadEnvironment : bench::BenchProduct {
     }
 };
 
-// Made once and never freed: its widgets must not outlive the application object, which
-// main() destroys before the statics. The temporary folder is removed at exit.
-LoadEnvironment& environment()
-{
-    static LoadEnvironment* env = [] {
-        auto* e = new LoadEnvironment;
-        e->dir.setAutoRemove(false);
-        static const QString path = e->dir.path();
-        std::atexit([] { QDir(path).removeRecursively(); });
-        return e;
-    }();
-    return *env;
-}
+LoadEnvironment& environment() { return bench::lastingEnvironment<LoadEnvironment>(); }
 
 void LoadProject(benchmark::State& state)
 {

@@ -100,17 +100,7 @@ struct PasteEnvironment : bench::BenchProduct {
     }
 };
 
-PasteEnvironment& environment()
-{
-    static PasteEnvironment* env = [] {
-        auto* e = new PasteEnvironment;
-        e->dir.setAutoRemove(false);
-        static const QString path = e->dir.path();
-        std::atexit([] { QDir(path).removeRecursively(); });
-        return e;
-    }();
-    return *env;
-}
+PasteEnvironment& environment() { return bench::lastingEnvironment<PasteEnvironment>(); }
 
 void Paste(benchmark::State& state)
 {
