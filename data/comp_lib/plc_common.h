@@ -24,7 +24,9 @@ typedef uint32_t U32;
 #define PLC_AREA(type, name, size) extern type name[size]
 #endif
 
-/* Operand areas by address. */
+/* Operand areas by address. A program whose areas live in a memory block of its own
+ * (the simulator) defines PLC_SHARED_AREAS and gives MI ... MW, Tst, Tcnt and CN itself. */
+#ifndef PLC_SHARED_AREAS
 PLC_AREA(int32_t, MI, 1024);
 PLC_AREA(float, MF, 1024);
 PLC_AREA(uint8_t, QP, 1024);
@@ -33,16 +35,21 @@ PLC_AREA(uint8_t, MB, 1024);
 PLC_AREA(uint8_t, SB, 256);
 PLC_AREA(int32_t, SI, 256);
 PLC_AREA(uint16_t, MW, 512);
+#endif
 
 /* Timers 0..127: output, running, count, on and off times of the pulse timer. */
+#ifndef PLC_SHARED_AREAS
 PLC_AREA(uint8_t, Tst, 128);
-PLC_AREA(uint8_t, Teng, 128);
 PLC_AREA(int32_t, Tcnt, 128);
+#endif
+PLC_AREA(uint8_t, Teng, 128);
 PLC_AREA(int32_t, TOn, 128);
 PLC_AREA(int32_t, TOff, 128);
 
 /* Counters 0..255: output and edge memory of the counting input. */
+#ifndef PLC_SHARED_AREAS
 PLC_AREA(uint8_t, CN, 256);
+#endif
 PLC_AREA(uint8_t, Ceng, 256);
 
 /* Values of the previous scan, for the edge contacts (end-block update lines). */

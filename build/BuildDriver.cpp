@@ -1,0 +1,309 @@
+#include "build/BuildDriver.h"
+
+#include "build/ConditionOptimizer.h"
+#include "build/ElementCodeGenerator.h"
+#include "build/LadderExpression.h"
+#include "build/ProgramSections.h"
+#include "core/ProjectChecksum.h"
+#include "core/Texts.h"
+#include "platform/process/HiddenRun.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace buildsys {
+
+namespace {
+
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+bool olderRange(int r) { return r >= 271 && r <= 300; }
+
+// A folder name for a sh single-quoted word.
+QString shQuote(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+bool writeLines(const QString& path, const QStringList& lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray data = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return f.write(data) == data.size() && f.flush();
+}
+
+void removeFiles(const QString& folder, const QStringList& names)
+{
+    QDir d(folder);
+    for (const QString& n : names)
+        d.remove(n);
+}
+
+} // namespace
+
+BuildDriver::BuildDriver(db::Database project, db::Database catalogue, const core::Language& language,
+                         platform::Prompts& prompts)
+    : project_(std::move(project)), catalogue_(std::move(catalogue)), language_(language), prompts_(prompts)
+{
+}
+
+QString BuildDriver::text(int id) const { return language_.caption(core::TXT(id)); }
+
+QStringList BuildDriver::skeletonFor(db::Database& catalogue, int revision)
+{
+    db::Query q(catalogue, QStringLiteral("SELECT kodlar FROM rootc WHERE versiyon <= ? AND versiyonson >= ? "
+                                          "ORDER BY versiyon DESC"));
+    q.open({revision, revision});
+    if (q.eof())
+        return {};
+    QString t = q.row().asString(QStringLiteral("kodlar"));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QList<std::pair<QString, QStringList>> BuildDriver::scriptsFor(int revision, bool simulator, const QString& P)
+{
+    auto path = [&](const char* sub) {
+        return S("PATH=") + shQuote(QDir(P).filePath(S(sub))) + S(":\"$PATH\"; export PATH");
+    };
+    if (simulator)
+        return {{S("compiler1.sh"),
+                 {S("set -e"), path("Min_Vorn/bin"), S("gcc -W -Wall -ansi -pedantic -std=c99 -o demo demo.c -D LOG_ENABLE")}}};
+    if (olderRange(revision))
+        return {{S("compiler1.sh"),
+                 {S("set -e"), path("gnu/bin"),
+                  S("arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os -nostartfiles -fpic -ffreestanding -T LM3S8962-rom.ld "
+                    "-std=c99 -W -Wall -o demo.o demo.c")}},
+                {S("compiler2.sh"), {S(":")}},
+                {S("compiler3.sh"), {S("set -e"), path("gnu/bin"), S("arm-none-eabi-objcopy demo.o demo.bin -O binary")}}};
+    return {};
+}
+
+QStringList BuildDriver::constantSection(int revision, bool simulator, const QStringList& extraLines)
+{
+    QStringList c;
+    const bool plc = !simulator;
+    if (plc)
+        c << S("if(*(osapi->Tick)!=(*sontick))");
+    c << S("{");
+    c << S(" if (SI[115]>0)") << S(" {") << S("  SI[115]--; ") << S(" }") << S(" if (SI[250]>0)") << S(" {")
+      << S("  SI[250]--; ") << S(" }");
+    if (plc)
+        c << S(" if (*ModulDelay)") << S("     (*ModulDelay)--;") << S(" if (*MailDelay)") << S("     (*MailDelay)--;");
+    c << S(" (*say_100ms)++; ") << S(" (*say_500ms)++; ") << S(" (*say_1000ms)++; ") << S(" if ((*say_100ms)>=100) ")
+      << S("  {(*say_100ms)=0;") << S("  SB[2]^=1;}") << S(" if ((*say_500ms)>=500) ") << S("  {(*say_500ms)=0;")
+      << S("  SB[3]^=1;") << S("  }") << S(" if ((*say_1000ms)>=1000) ") << S("  {(*say_1000ms)=0;")
+      << S("  SB[4]^=1;}") << S("}") << S("   ");
+    if (plc) {
+        c << S("//RTC Hesap") << S("if(*(osapi->Tick)!=(*sontick))") << S("{") << S(" (*sontick)=*(osapi->Tick);")
+          << S(" (*topmsn)++;") << S(" if ((*topmsn)>=1000)") << S(" {") << S("  SI[30]=SI[31];") << S("  SI[31]=0;")
+          << S("  SI[33]=SI[32];") << S("  SI[32]=0;") << S("  (*topmsn)=0; ") << S("  SI[7]++;")
+          << S("  if (SI[7]>=60)") << S("  {") << S("   SI[7]=0;") << S("   SI[6]++;") << S("   if (SI[6]>=60)")
+          << S("   {") << S("    osapi->RTCGetTime(&tm1);") << S("    SI[5] =tm1.tm_hour;") << S("    SI[6] =tm1.tm_min;")
+          << S("    SI[8] =tm1.tm_mday;") << S("    SI[9] =tm1.tm_mon+1;") << S("    SI[10] =tm1.tm_year;")
+          << S("    SI[11] =tm1.tm_wday;") << S("   }") << S("  }") << S(" }") << S("}");
+    }
+    c << extraLines;
+    if (plc) {
+        c << S("if (CPUAODeger!=(*sonanalog_out))") << S("{") << S("TIMER0_CTL_R &= ~(TIMER_CTL_TAEN);")
+          << S("TIMER0_TAMATCHR_R=CPUAODeger;") << S("(*sonanalog_out)=CPUAODeger;")
+          << S("TIMER0_CTL_R |= TIMER_CTL_TAEN;") << S("}");
+        if (revision >= 275 && revision <= 300)
+            c << S("if ((SI[14]!=SI[16]) || (SI[15]!=SI[17]))") << S("{") << S(" SI[16]=SI[14];") << S(" SI[17]=SI[15];")
+              << S(" osapi->ModbusTCPStop();") << S(" osapi->ModbusTCPInit(SI[14],SI[15]);") << S("}");
+    }
+    c << S("SB[0]=0;") << S("}//voidcallme");
+    return c;
+}
+
+QString BuildDriver::checksumOf(const QByteArray& image)
+{
+    if (image.size() < 4)
+        return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(image.constData() + image.size() - 4);
+    const quint32 v = quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+    return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out)
+{
+    for (const QString& n : names) {
+        const platform::RunResult r = platform::runHidden(QStringLiteral("/bin/sh"), {n}, folder, timeoutMs);
+        if (!r.ok()) {
+            out.messages << text(248);
+            return false;
+        }
+    }
+    return true;
+}
+
+BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
+{
+    BuildOutcome out;
+    const bool simulator = kind == 1;
+    const int revision = simulator ? kSimulatorRevision : setup.revision;
+    auto fail = [&](int textId) {
+        out.abort = true;
+        out.result = 0;
+        if (textId)
+            out.messages << text(textId);
+        return out;
+    };
+
+    const QString folder = QDir(setup.productFolder).filePath(simulator ? S("comp_sim") : S("comp_lib"));
+    // Nothing of an earlier build may be taken for this one.
+    const QStringList stale = simulator ? QStringList{S("demo.c"), S("compiler1.sh"), S("demo")}
+                                        : QStringList{S("demo.c"), S("compiler1.sh"), S("compiler2.sh"), S("compiler3.sh"),
+                                                      S("demo.o"), S("demo.bin"), S("demo.bin.vorn"), S("demo.elf"),
+                                                      S("demo.d")};
+    removeFiles(folder, stale);
+
+    const auto scripts = scriptsFor(revision, simulator, setup.programFolder);
+    if (scripts.isEmpty())
+        return fail(609);
+    QStringList program = skeletonFor(catalogue_, revision);
+    if (program.isEmpty() || (!simulator && revision == kSimulatorRevision))
+        return fail(610);
+
+    project_.exec(S("DELETE FROM KontakParList WHERE AdresStr=''"));
+    errors_.clear();
+    programduzelt(project_);
+
+    BuildLists lists;
+    BuildFlags flags;
+    flags.simulator = simulator;
+    flags.revision = revision;
+    ElementCodeGenerator gen(lists, flags, errors_, &language_);
+    gen.reset();
+    gen.setElements(loadGeneratorElements(project_, catalogue_));
+    const int layers = project_.scalar(S("SELECT COUNT(*) FROM Layerlist")).toInt();
+    gen.setSubprogramCount(layers);
+    lists.endBlock << S("if (1) //Son Blok") << S("{");
+
+    LadderExpressionBuilder builder(project_, loadExpressionCatalogue(catalogue_), &errors_, &language_);
+    builder.KosulCompile = [&](const QString& e) { gen.KosulCompile(e); };
+    auto seedTimerHead = [&] {
+        if (!simulator && olderRange(revision))
+            lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
+    };
+
+    lists.mainCode << S("if (1)") << S("{");
+    flags.timersUsed = false;
+    seedTimerHead();
+    const int mainKey = keyOfLayer(project_, 0);
+    if (mainKey >= 0)
+        builder.translate(mainKey);
+
+    PowerOnEkle(program, project_, lists, flags, language_, prompts_);
+
+    lists.mainCode << lists.timerList;
+    // 271..273 close the timer block too, or their programs would not compile.
+    if (olderRange(revision) && flags.timersUsed && !simulator)
+        lists.mainCode << S("}  //timer kapat");
+    if (!simulator && revision >= 274 && revision <= 300)
+        lists.mainCode << S("  SB[10]= osapi->REMXConnected;");
+    lists.mainCode << S("}") << kOptimizeStart;
+
+    program << lists.mainCode << lists.statements;
+    const QStringList mainExtra = lists.extraLines;
+    program << kConstantSection;
+    if (!simulator)
+        program << S("sonblm :");
+    program << constantSection(revision, simulator, mainExtra);
+
+    QStringList output = Coptimize(program);
+    lists.endBlock << S("}");
+    const QStringList endBlock = lists.endBlock;
+    auto translatePage = [&](int n) {
+        const int key = keyOfLayer(project_, n);
+        if (key >= 0)
+            builder.translate(key);
+    };
+    const SectionResult sections = layerCompekle(output, lists, flags, translatePage);
+    if (sections == SectionResult::NoAnchor)
+        return fail(610);
+    for (int i = 0; i < output.size(); ++i)
+        if (output[i].contains(kConstantSection)) {
+            for (int j = 0; j < endBlock.size(); ++j)
+                output.insert(i + 1 + j, endBlock[j]);
+            break;
+        }
+
+    if (!errors_.empty())
+        return fail(0);
+
+    out.programText = output;
+    if (!writeLines(QDir(folder).filePath(S("demo.c")), output))
+        return fail(248);
+    QStringList names;
+    for (const auto& s : scripts) {
+        if (!writeLines(QDir(folder).filePath(s.first), s.second))
+            return fail(248);
+        names << s.first;
+    }
+    if (!runScripts(folder, names, setup.scriptTimeoutMs, out)) {
+        removeFiles(folder, stale);
+        out.abort = true;
+        return out;
+    }
+
+    if (simulator) {
+        removeFiles(folder, {S("demo.c"), S("compiler1.sh")});
+        if (!QFile::exists(QDir(folder).filePath(S("demo"))))
+            return fail(248);
+        out.result = 1;
+        out.messages << text(506);
+        return out;
+    }
+
+    // The program image with the project image (or the marker) at its end.
+    QFile bin(QDir(folder).filePath(S("demo.bin")));
+    if (!bin.open(QIODevice::ReadOnly)) {
+        removeFiles(folder, stale);
+        return fail(248);
+    }
+    QByteArray image = bin.readAll();
+    bin.close();
+    image += setup.projectImage;
+    {
+        QFile w(bin.fileName());
+        if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(image) != image.size()) {
+            removeFiles(folder, stale);
+            return fail(248);
+        }
+    }
+    platform::runHidden(S("/bin/sh"), {S("paket.sh")}, folder, setup.scriptTimeoutMs);
+    QFile packed(QDir(folder).filePath(S("demo.bin.vorn")));
+    if (!packed.open(QIODevice::ReadOnly)) {
+        removeFiles(folder, stale);
+        return fail(248);
+    }
+    out.programImage = packed.readAll();
+    packed.close();
+    removeFiles(folder, {S("demo.c"), S("demo.bin.vorn"), S("demo.bin"), S("demo.o"), S("compiler1.sh"), S("compiler3.sh")});
+    if (out.programImage.size() < 4)
+        return fail(248);
+
+    out.checksum = checksumOf(out.programImage);
+    core::ProjeChekSumKaydet(project_, out.checksum);
+    if (!setup.uploadEnabled)
+        out.messages << text(517);
+    const qint64 size = out.programImage.size();
+    out.messages << text(249) + QString::number(size - 3600) + S(" Byte. ") + text(250) + S(" = %") +
+                        QString::number((size - 3600) * 100 / 58000);
+    if (size > 58000) {
+        out.messages << text(518);
+        out.abort = true;
+    }
+    out.result = 1;
+    return out;
+}
+
+} // namespace buildsys

@@ -1,0 +1,74 @@
+#pragma once
+// The build driver (maincompiler): turns the open project into a C program from the
+// skeleton of its firmware revision, writes and runs the build scripts, and keeps the
+// program image, its checksum and its size report.
+//
+// Families by revision: 271..300 the older controllers (scripts compiler1/2/3 and paket in
+// comp_lib), 777 the PC simulator (compiler1 in comp_sim, giving the program comp_sim/demo).
+// Every other revision has no scripts of its own here and fails with a message.
+
+#include "build/BuildErrors.h"
+#include "core/Language.h"
+#include "platform/db/Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform { class Prompts; }
+
+namespace buildsys {
+
+inline constexpr int kSimulatorRevision = 777;
+
+struct BuildSetup {
+    int revision = 0;          // the firmware revision; a simulator build uses 777
+    QString productFolder;     // holds comp_lib and comp_sim
+    QString programFolder;     // its gnu/bin, gnunew/bin, Min_Vorn/bin go in front of PATH
+    int scriptTimeoutMs = 60000;
+    bool uploadEnabled = false;
+    QByteArray projectImage;   // appended to the program image (or the short marker)
+};
+
+struct BuildOutcome {
+    int result = 0;            // 1 when the scripts ran and the image is there
+    bool abort = false;        // the download must send nothing
+    QStringList messages;      // status log lines, in order
+    QByteArray programImage;
+    QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes
+    QStringList programText;   // the C text as written
+};
+
+class BuildDriver {
+public:
+    BuildDriver(db::Database project, db::Database catalogue, const core::Language& language,
+                platform::Prompts& prompts);
+
+    // kind 0: controller build, 1: simulator build.
+    BuildOutcome maincompiler(int kind, const BuildSetup& setup);
+
+    const BuildErrorList& errors() const { return errors_; }
+
+    // The skeleton lines of a revision: the rootc row with versiyon <= revision <= versiyonson.
+    // Empty when no row serves it.
+    static QStringList skeletonFor(db::Database& catalogue, int revision);
+    // The build script lines of a revision, by file name (compiler1.sh ...); empty when the
+    // revision has none.
+    static QList<std::pair<QString, QStringList>> scriptsFor(int revision, bool simulator, const QString& programFolder);
+    // The constant section that closes the scan function (271..300 and 777).
+    static QStringList constantSection(int revision, bool simulator, const QStringList& extraLines);
+    // The 8 upper-case hex digits of the last 4 bytes, little-endian; empty when shorter.
+    static QString checksumOf(const QByteArray& image);
+
+private:
+    bool runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out);
+    QString text(int id) const;
+
+    db::Database project_;
+    db::Database catalogue_;
+    const core::Language& language_;
+    platform::Prompts& prompts_;
+    BuildErrorList errors_;
+};
+
+} // namespace buildsys

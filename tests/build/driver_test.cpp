@@ -1,0 +1,233 @@
+// The build driver end to end: a small project built for the simulator with the host
+// compiler into a program that runs against its shared memory block, and the failures of
+// the build scripts.
+
+#include "BuildFixture.h"
+#include "build/BuildDriver.h"
+#include "platform/prompts/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kBlock = 30720;
+constexpr int kQP = 0x2680, kIP = 0x2A80, kSB = 0x2E80, kSI = 0x2F00;
+
+class DriverTest : public BuildTest {
+protected:
+    platform::ScriptedPrompts prompts;
+    QTemporaryDir programFolder;
+
+    // An element with one operand in cell c of row k of the main page.
+    void element(int kid, int c, int k, const char* area, int oprid, const char* address)
+    {
+        const int KId = dm->YeniKyt(mainKey, 0, kid, cellX(c), cellY(k));
+        db::Query rows(dm->D1, QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ?"));
+        rows.open({KId});
+        ASSERT_EQ(rows.recordCount(), 1);
+        dm->DBParUpdate(KId, rows.rows()[0].value(QStringLiteral("KeyprmtId")).toInt(), QString::fromUtf8(address),
+                        QString::fromUtf8(area), oprid);
+    }
+    // IP1 drives QP1, the 100-scan blink bit SB2 drives QP2.
+    void smallProject()
+    {
+        element(NO, 0, 0, "IP", 4, "1");
+        element(OUT, 1, 0, "QP", 3, "1");
+        element(NO, 0, 1, "SB", 6, "2");
+        element(OUT, 1, 1, "QP", 3, "2");
+    }
+    buildsys::BuildSetup setup(int revision = 0)
+    {
+        buildsys::BuildSetup s;
+        s.revision = revision;
+        s.productFolder = product.root();
+        s.programFolder = programFolder.path();
+        return s;
+    }
+    // A stand-in compiler in front of PATH for the simulator script.
+    void fakeCompiler(const QByteArray& body)
+    {
+        const QString bin = QDir(programFolder.path()).filePath(QStringLiteral("Min_Vorn/bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile f(bin + QStringLiteral("/gcc"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString simFile(const char* name) const { return QDir(product.compSimDir()).filePath(QString::fromUtf8(name)); }
+    QString text(int id) const { return dm->language.caption(core::TXT(id)); }
+};
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "no host compiler";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    // A program of an earlier build is never taken for this one.
+    QFile stale(simFile("demo.c"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const buildsys::BuildOutcome r = driver.maincompiler(1, setup());
+    ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
+                           << r.programText.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(r.abort);
+    EXPECT_EQ(r.messages, QStringList{text(506)});
+    EXPECT_TRUE(QFile::exists(simFile("demo")));
+    EXPECT_FALSE(QFile::exists(simFile("demo.c")));
+    EXPECT_FALSE(QFile::exists(simFile("compiler1.sh")));
+
+    const std::string name = "/talo_sim_test_" + std::to_string(getpid());
+    shm_unlink(name.c_str());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kBlock), 0);
+    auto* block = static_cast<volatile unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    close(fd);
+    ASSERT_NE(block, MAP_FAILED);
+    auto si = [&](int n) { int32_t v; memcpy(&v, const_cast<unsigned char*>(block) + kSI + 4 * n, 4); return v; };
+
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
+    sim.setProcessEnvironment(env);
+    sim.start(simFile("demo"), {});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+
+    EXPECT_TRUE(waitFor([&] { return block[kSB + 101] == 1; }, 5000)) << "the stop cell was not set";
+    block[kIP + 1] = 1;
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 1] == 1; }, 2000));
+    block[kIP + 1] = 0;
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 1] == 0; }, 2000));
+    // The blink bit toggles every 100 scans, and its output follows.
+    const unsigned char q2 = block[kQP + 2];
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 2] != q2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 2] == q2; }, 2000));
+    EXPECT_GE(si(10), 2020); // the year from the host's clock
+    EXPECT_EQ(block[kSB + 0], 0); // the first scan is over
+
+    block[kSB + 101] = 0;
+    EXPECT_TRUE(sim.waitForFinished(3000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(1000);
+    }
+    munmap(const_cast<unsigned char*>(block), kBlock);
+    shm_unlink(name.c_str());
+}
+
+TEST_F(DriverTest, ABlockOfAnotherSizeIsRefused)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "no host compiler";
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    ASSERT_EQ(driver.maincompiler(1, setup()).result, 1);
+    const std::string name = "/talo_sim_small_" + std::to_string(getpid());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 100), 0);
+    close(fd);
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
+    sim.setProcessEnvironment(env);
+    sim.start(simFile("demo"), {});
+    EXPECT_TRUE(sim.waitForFinished(3000));
+    EXPECT_NE(sim.exitCode(), 0);
+    shm_unlink(name.c_str());
+}
+
+// Each failure of the script fails the build with 248 and leaves no program behind.
+TEST_F(DriverTest, AFailingScriptFailsTheBuild)
+{
+    struct Case {
+        const char* name;
+        QByteArray compiler;
+        int limitMs;
+    };
+    const Case cases[] = {
+        {"exit code", "exit 1", 20000},
+        {"no program", "exit 0", 20000},
+        {"past the limit", "sleep 5", 300},
+    };
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile old(simFile("demo"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old program");
+        old.close();
+        fakeCompiler(c.compiler);
+        buildsys::BuildSetup s = setup();
+        s.scriptTimeoutMs = c.limitMs;
+        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        QElapsedTimer t;
+        t.start();
+        const buildsys::BuildOutcome r = driver.maincompiler(1, s);
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.abort);
+        EXPECT_TRUE(r.messages.contains(text(248))) << r.messages.join(QLatin1Char('|')).toStdString();
+        for (const char* f : {"demo", "demo.c", "compiler1.sh"})
+            EXPECT_FALSE(QFile::exists(simFile(f))) << f;
+    }
+}
+
+// Revisions without build files of their own, or without a skeleton, fail with a message
+// and run nothing.
+TEST_F(DriverTest, RevisionsWithoutBuildFilesFail)
+{
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    for (int revision : {250, 301, 499, 600, 601, 777}) {
+        SCOPED_TRACE(revision);
+        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(revision));
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.abort);
+        EXPECT_EQ(r.messages.size(), 1);
+        EXPECT_FALSE(QFile::exists(QDir(product.compLibDir()).filePath(QStringLiteral("compiler1.sh"))));
+    }
+}
+
+TEST(DriverChecksum, LastFourBytesLittleEndian)
+{
+    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("00112233aabbccdd")), "DDCCBBAA");
+    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("01000000")), "00000001");
+    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("0102")), "");
+}
+
+} // namespace
