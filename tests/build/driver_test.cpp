@@ -4,6 +4,7 @@
 
 #include "BuildFixture.h"
 #include "build/BuildDriver.h"
+#include "core/ProjectChecksum.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
 #include <QDir>
@@ -220,6 +221,70 @@ TEST_F(DriverTest, RevisionsWithoutBuildFilesFail)
         EXPECT_TRUE(r.abort);
         EXPECT_EQ(r.messages.size(), 1);
         EXPECT_FALSE(QFile::exists(QDir(product.compLibDir()).filePath(QStringLiteral("compiler1.sh"))));
+    }
+}
+
+quint32 le32(const QByteArray& b, int at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// A controller build of the older family with Debian's cross compiler: the image, packed,
+// with the project image at the end of the program and the CRC as the last four bytes.
+TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    // A pulse-on timer: 271 to 273 must close the timer block like the later revisions.
+    element(NO, 0, 2, "IP", 4, "3");
+    const int ton = dm->YeniKyt(mainKey, 0, TON, cellX(1), cellY(2));
+    db::Query rows(dm->D1, QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ? ORDER BY KeyprmtId DESC"));
+    rows.open({ton});
+    ASSERT_EQ(rows.recordCount(), 3);
+    const char* values[][3] = {{"10", "#", "0"}, {"1", "MI", "1"}, {"1", "TM", "7"}};
+    for (int i = 0; i < 3; ++i)
+        dm->DBParUpdate(ton, rows.rows()[i].value(QStringLiteral("KeyprmtId")).toInt(), QString::fromUtf8(values[i][0]),
+                        QString::fromUtf8(values[i][1]), QString::fromUtf8(values[i][2]).toInt());
+    const QString lib = product.compLibDir();
+    for (int revision : {271, 280, 300}) {
+        SCOPED_TRACE(revision);
+        buildsys::BuildSetup s = setup(revision);
+        s.projectImage = QByteArray(36, '\x5A');
+        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+        QStringList faults;
+        for (const buildsys::Thata& t : driver.errors().entries())
+            faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
+        ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
+                               << faults.join(QLatin1Char('\n')).toStdString() << "\n"
+                               << r.programText.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(r.abort);
+        EXPECT_TRUE(r.programText.contains(QStringLiteral("}  //timer kapat")));
+        const QByteArray& image = r.programImage;
+        ASSERT_GT(image.size(), 12 + 36);
+        EXPECT_EQ(image.left(4), "VORN");
+        EXPECT_EQ(int(le32(image, 4)), image.size() - 12);
+        EXPECT_EQ(image.mid(8, 4), "VORN"); // the program's own header comes first
+        EXPECT_EQ(image.mid(image.size() - 4 - 36, 36), s.projectImage);
+        // The last four bytes are the CRC of the rest, and they are the stored checksum.
+        QProcess crc;
+        crc.start(QStringLiteral("cksum"), {});
+        crc.write(image.left(image.size() - 4));
+        crc.closeWriteChannel();
+        ASSERT_TRUE(crc.waitForFinished(5000));
+        EXPECT_EQ(QString::fromUtf8(crc.readAll()).split(QLatin1Char(' ')).first().toUInt(), le32(image, image.size() - 4));
+        EXPECT_EQ(r.checksum, buildsys::BuildDriver::checksumOf(image));
+        EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
+        const qint64 size = image.size();
+        EXPECT_EQ(r.messages, (QStringList{text(517), text(249) + QString::number(size - 3600) + " Byte. " + text(250) +
+                                                          " = %" + QString::number((size - 3600) * 100 / 58000)}));
+        for (const char* f : {"demo.c", "demo.bin", "demo.bin.vorn", "demo.o", "compiler1.sh", "compiler3.sh"})
+            EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(f)))) << f;
+        EXPECT_TRUE(QFile::exists(QDir(lib).filePath(QStringLiteral("compiler2.sh"))));
     }
 }
 
