@@ -34,9 +34,9 @@ protected:
     QTemporaryDir programFolder;
 
     // An element with one operand in cell c of row k of the main page.
-    void element(int kid, int c, int k, const char* area, int oprid, const char* address)
+    void element(int kid, int c, int k, const char* area, int oprid, const char* address, int key = -1)
     {
-        const int KId = dm->YeniKyt(mainKey, 0, kid, cellX(c), cellY(k));
+        const int KId = dm->YeniKyt(key < 0 ? mainKey : key, 0, kid, cellX(c), cellY(k));
         db::Query rows(dm->D1, QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ?"));
         rows.open({KId});
         ASSERT_EQ(rows.recordCount(), 1);
@@ -50,6 +50,21 @@ protected:
         element(OUT, 1, 0, "QP", 3, "1");
         element(NO, 0, 1, "SB", 6, "2");
         element(OUT, 1, 1, "QP", 3, "2");
+    }
+    // IP3 starts the on-delay timer TM7 of 10 counts.
+    void timer()
+    {
+        element(NO, 0, 2, "IP", 4, "3");
+        const int ton = dm->YeniKyt(mainKey, 0, TON, cellX(1), cellY(2));
+        db::Query rows(dm->D1,
+                       QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ? ORDER BY KeyprmtId DESC"));
+        rows.open({ton});
+        ASSERT_EQ(rows.recordCount(), 3);
+        const char* values[][3] = {{"10", "#", "0"}, {"1", "MI", "1"}, {"7", "TM", "7"}};
+        for (int i = 0; i < 3; ++i)
+            dm->DBParUpdate(ton, rows.rows()[i].value(QStringLiteral("KeyprmtId")).toInt(),
+                            QString::fromUtf8(values[i][0]), QString::fromUtf8(values[i][1]),
+                            QString::fromUtf8(values[i][2]).toInt());
     }
     buildsys::BuildSetup setup(int revision = 0)
     {
@@ -91,6 +106,13 @@ TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
     if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
         GTEST_SKIP() << "no host compiler";
     smallProject();
+    // IP5 calls subprogram 1, where MB2 drives QP16.
+    const int sub = addSubprogram(QStringLiteral("sub"), 1);
+    element(NO, 0, 3, "IP", 4, "5");
+    element(36, 1, 3, "#", 0, "1");
+    element(NO, 0, 0, "MB", 5, "2", sub);
+    element(OUT, 1, 0, "QP", 3, "16", sub);
+    timer();
     if (HasFatalFailure())
         return;
     // A program of an earlier build is never taken for this one.
@@ -131,6 +153,19 @@ TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
     EXPECT_TRUE(waitFor([&] { return block[kQP + 1] == 1; }, 2000));
     block[kIP + 1] = 0;
     EXPECT_TRUE(waitFor([&] { return block[kQP + 1] == 0; }, 2000));
+    // The subprogram runs only while it is called.
+    block[0x2000 + 2] = 1;
+    QThread::msleep(50);
+    EXPECT_EQ(block[kQP + 16], 0);
+    block[kIP + 5] = 1;
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 16] == 1; }, 2000));
+    block[0x2000 + 2] = 0;
+    EXPECT_TRUE(waitFor([&] { return block[kQP + 16] == 0; }, 2000));
+    // The timer counts scans.
+    block[kIP + 3] = 1;
+    EXPECT_TRUE(waitFor([&] { return block[0x2400 + 7] == 1; }, 2000));
+    block[kIP + 3] = 0;
+    EXPECT_TRUE(waitFor([&] { return block[0x2400 + 7] == 0; }, 2000));
     // The blink bit toggles every 100 scans, and its output follows.
     const unsigned char q2 = block[kQP + 2];
     EXPECT_TRUE(waitFor([&] { return block[kQP + 2] != q2; }, 2000));
@@ -240,15 +275,7 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
     if (HasFatalFailure())
         return;
     // A pulse-on timer: 271 to 273 must close the timer block like the later revisions.
-    element(NO, 0, 2, "IP", 4, "3");
-    const int ton = dm->YeniKyt(mainKey, 0, TON, cellX(1), cellY(2));
-    db::Query rows(dm->D1, QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ? ORDER BY KeyprmtId DESC"));
-    rows.open({ton});
-    ASSERT_EQ(rows.recordCount(), 3);
-    const char* values[][3] = {{"10", "#", "0"}, {"1", "MI", "1"}, {"1", "TM", "7"}};
-    for (int i = 0; i < 3; ++i)
-        dm->DBParUpdate(ton, rows.rows()[i].value(QStringLiteral("KeyprmtId")).toInt(), QString::fromUtf8(values[i][0]),
-                        QString::fromUtf8(values[i][1]), QString::fromUtf8(values[i][2]).toInt());
+    timer();
     const QString lib = product.compLibDir();
     for (int revision : {271, 280, 300}) {
         SCOPED_TRACE(revision);
