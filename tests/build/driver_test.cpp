@@ -315,6 +315,46 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
     }
 }
 
+// A controller build whose objcopy leaves no image fails with 248 and leaves nothing of it;
+// one past the size limit is built but must not be sent.
+TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    const QString lib = product.compLibDir();
+    {
+        const QString bin = QDir(programFolder.path()).filePath(QStringLiteral("gnu/bin"));
+        ASSERT_TRUE(QDir().mkpath(bin));
+        QFile f(bin + QStringLiteral("/arm-none-eabi-objcopy"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(280));
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.abort);
+        EXPECT_EQ(r.messages, QStringList{text(248)});
+        EXPECT_TRUE(r.programImage.isEmpty());
+        for (const char* n : {"demo.c", "demo.o", "demo.bin", "demo.bin.vorn", "compiler1.sh", "compiler3.sh"})
+            EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(n)))) << n;
+        f.remove();
+    }
+    buildsys::BuildSetup s = setup(280);
+    s.uploadEnabled = true;
+    s.projectImage = QByteArray(60000, '\x11');
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(r.abort);
+    ASSERT_EQ(r.messages.size(), 2);
+    EXPECT_TRUE(r.messages[0].startsWith(text(249)));
+    EXPECT_EQ(r.messages[1], text(518));
+}
+
 TEST(DriverChecksum, LastFourBytesLittleEndian)
 {
     EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("00112233aabbccdd")), "DDCCBBAA");
