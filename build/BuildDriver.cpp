@@ -3,6 +3,7 @@
 #include "build/ConditionOptimizer.h"
 #include "build/ElementCodeGenerator.h"
 #include "build/LadderExpression.h"
+#include "build/ModuleCode.h"
 #include "build/ProgramSections.h"
 #include "core/ProjectChecksum.h"
 #include "core/Texts.h"
@@ -18,6 +19,7 @@ namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
 bool olderRange(int r) { return r >= 271 && r <= 300; }
+bool newerRange(int r) { return r >= 500 && r <= 600; }
 
 // A folder name for a sh single-quoted word.
 QString shQuote(const QString& s)
@@ -83,6 +85,18 @@ QList<std::pair<QString, QStringList>> BuildDriver::scriptsFor(int revision, boo
                     "-std=c99 -W -Wall -o demo.o demo.c")}},
                 {S("compiler2.sh"), {S(":")}},
                 {S("compiler3.sh"), {S("set -e"), path("gnu/bin"), S("arm-none-eabi-objcopy demo.o demo.bin -O binary")}}};
+    if (revision >= 500 && revision <= 599)
+        return {{S("compiler1.sh"),
+                 {S("set -e"), S("rm -f arm-none-eabi-gcc arm-none-eabi-ld arm-none-eabi-objcopy"), path("gnunew/bin"),
+                  S("arm-none-eabi-gcc -O1 -Wall -std=gnu99 -c -fmessage-length=0 -fsingle-precision-constant -MMD -MP "
+                    "-MF\"demo.d\" -MT\"demo.d\" -mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 -o demo.o demo.c")}},
+                {S("compiler2.sh"),
+                 {S("set -e"), path("gnunew/bin"),
+                  S("arm-none-eabi-gcc -T\"demo.ld\" -nostartfiles -nodefaultlibs -fpic -ffreestanding -mcpu=cortex-m4 "
+                    "-mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 -o \"demo.elf\" demo.o ")}},
+                {S("compiler3.sh"),
+                 {S("set -e"), path("gnunew/bin"),
+                  S("arm-none-eabi-objcopy -O binary -j.app -j.text -j.rodata demo.elf demo.bin")}}};
     return {};
 }
 
@@ -194,9 +208,15 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
             lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
     };
 
+    if (!simulator && newerRange(revision))
+        ModulCompile5_NewCPU(lists.mainCode, project_);
+    else if (!simulator && olderRange(revision))
+        ModulCompile4(lists.mainCode, project_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
     seedTimerHead();
+    if (!simulator && newerRange(revision))
+        lists.mainCode << S("if( SB[5] != cl_v1ms )//ana timer blk") << S("  {") << S("  cl_v1ms = SB[5];");
     const int mainKey = keyOfLayer(project_, 0);
     if (mainKey >= 0)
         builder.translate(mainKey);
@@ -205,18 +225,26 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
 
     lists.mainCode << lists.timerList;
     // 271..273 close the timer block too, or their programs would not compile.
-    if (olderRange(revision) && flags.timersUsed && !simulator)
+    if (!simulator && ((olderRange(revision) && flags.timersUsed) || newerRange(revision)))
         lists.mainCode << S("}  //timer kapat");
     if (!simulator && revision >= 274 && revision <= 300)
         lists.mainCode << S("  SB[10]= osapi->REMXConnected;");
     lists.mainCode << S("}") << kOptimizeStart;
 
-    program << lists.mainCode << lists.statements;
+    QStringList head;
+    if (!simulator && newerRange(revision))
+        head << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
+    program << head << lists.mainCode << lists.statements;
     const QStringList mainExtra = lists.extraLines;
     program << kConstantSection;
-    if (!simulator)
+    if (!simulator && olderRange(revision))
         program << S("sonblm :");
-    program << constantSection(revision, simulator, mainExtra);
+    if (simulator || olderRange(revision))
+        program << constantSection(revision, simulator, mainExtra);
+    else if (revision >= 500 && revision <= 599)
+        program << S("SB[0]=0;") << S("return 1;}//voidcallme");
+    else
+        program << S("return 1;}//voidcallme");
 
     QStringList output = Coptimize(program);
     lists.endBlock << S("}");
@@ -226,7 +254,9 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         if (key >= 0)
             builder.translate(key);
     };
-    const SectionResult sections = layerCompekle(output, lists, flags, translatePage);
+    const SectionResult sections = newerRange(revision) && !simulator
+                                       ? layerCompekleNewCPU(output, lists, flags, translatePage)
+                                       : layerCompekle(output, lists, flags, translatePage);
     if (sections == SectionResult::NoAnchor)
         return fail(610);
     for (int i = 0; i < output.size(); ++i)
@@ -279,8 +309,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
             return fail(248);
         }
     }
-    platform::runHidden(S("/bin/sh"), {S("paket.sh")}, folder, setup.scriptTimeoutMs);
-    QFile packed(QDir(folder).filePath(S("demo.bin.vorn")));
+    const bool packs = revision <= 300;
+    if (packs)
+        platform::runHidden(S("/bin/sh"), {S("paket.sh")}, folder, setup.scriptTimeoutMs);
+    QFile packed(QDir(folder).filePath(packs ? S("demo.bin.vorn") : S("demo.bin")));
     if (!packed.open(QIODevice::ReadOnly)) {
         removeFiles(folder, stale);
         return fail(248);
@@ -296,9 +328,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     if (!setup.uploadEnabled)
         out.messages << text(517);
     const qint64 size = out.programImage.size();
-    out.messages << text(249) + QString::number(size - 3600) + S(" Byte. ") + text(250) + S(" = %") +
-                        QString::number((size - 3600) * 100 / 58000);
-    if (size > 58000) {
+    const qint64 limit = packs ? 58000 : 65536;
+    out.messages << text(packs ? 249 : 672) + QString::number(size - 3600) + S(" Byte. ") + text(250) + S(" = %") +
+                        QString::number((size - 3600) * 100 / limit);
+    if (size > limit) {
         out.messages << text(518);
         out.abort = true;
     }

@@ -4,8 +4,9 @@
 // program image, its checksum and its size report.
 //
 // Families by revision: 271..300 the older controllers (scripts compiler1/2/3 and paket in
-// comp_lib), 777 the PC simulator (compiler1 in comp_sim, giving the program comp_sim/demo).
-// Every other revision has no scripts of its own here and fails with a message.
+// comp_lib), 500..599 the newer controllers (compiler1/2/3, no packing), 777 the PC
+// simulator (compiler1 in comp_sim, giving the program comp_sim/demo). Every other revision
+// (600 included) has no scripts of its own and fails with a message.
 
 #include "build/BuildErrors.h"
 #include "core/Language.h"

@@ -19,9 +19,12 @@ int DRV_IOCTL(DRV_HANDLE handle, int code, I32 *params);
 #define DRIVER_HSO 3
 #define DRIVER_ENC 4
 #define DRIVER_REMX 5
+#define DRIVER_EXP 6
 
 /* Handles: com, rtc and remx are opened by the skeleton, hso and enc by the program. */
 extern DRV_HANDLE com, rtc, remx, hso, enc;
+/* The expansion bus, opened by the skeleton and started at the end of the start-up code. */
+extern DRV_HANDLE exp;
 
 /* The address of a program function, as a driver parameter. */
 #define APP_GET_FNADDR(fn) ((I32)(intptr_t)(fn))
@@ -44,7 +47,8 @@ enum {
     IOCTL_ENC_INIT = 0x500,
     IOCTL_ENC_START,
     IOCTL_ENC_STOP,
-    IOCTL_ENC_CLEAR
+    IOCTL_ENC_CLEAR,
+    IOCTL_EXP_START = 0x600
 };
 
 #define ENC_IN_A 0x01
@@ -63,7 +67,7 @@ extern int REMXSize;
 extern int MailDelay;
 int LIB_SNPRINTF(char *out, int size, const char *format, ...);
 
-/* Millisecond edge of the driver's tick block. */
-extern volatile char cl_v1ms;
+/* Millisecond edge of the driver's tick block (defined with the module map). */
+extern U8 cl_v1ms;
 
 #endif

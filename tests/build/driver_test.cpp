@@ -315,6 +315,37 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
     }
 }
 
+// A controller build of the newer family: the image holds .app, .text and .rodata only, links
+// without the C library, and ends with the project image.
+TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    timer();
+    if (HasFatalFailure())
+        return;
+    const QString lib = product.compLibDir();
+    buildsys::BuildSetup s = setup(550);
+    s.projectImage = QByteArray(36, '\x5A');
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+    ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
+                           << r.programText.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(r.abort);
+    const QByteArray& image = r.programImage;
+    EXPECT_EQ(image.left(4), "VORN"); // the program's header comes first
+    EXPECT_TRUE(image.endsWith(s.projectImage));
+    EXPECT_EQ(r.checksum, "5A5A5A5A");
+    EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
+    const qint64 size = image.size();
+    EXPECT_EQ(r.messages, (QStringList{text(517), text(672) + QString::number(size - 3600) + " Byte. " + text(250) +
+                                                      " = %" + QString::number((size - 3600) * 100 / 65536)}));
+    for (const char* f : {"demo.c", "demo.bin", "demo.o", "compiler1.sh", "compiler3.sh"})
+        EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(f)))) << f;
+    EXPECT_TRUE(QFile::exists(QDir(lib).filePath(QStringLiteral("demo.elf"))));
+}
+
 // A controller build whose objcopy leaves no image fails with 248 and leaves nothing of it;
 // one past the size limit is built but must not be sent.
 TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
