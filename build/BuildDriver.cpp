@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace buildsys {
 
@@ -148,8 +149,18 @@ QString BuildDriver::checksumOf(const QByteArray& image)
 
 bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out)
 {
+    // Through timeout(1) when there is one: it ends the script's whole process group (the
+    // compiler's own children too) at the limit; the hidden run's own limit is the fallback.
+    static const QString timeoutTool = QStandardPaths::findExecutable(QStringLiteral("timeout"));
     for (const QString& n : names) {
-        const platform::RunResult r = platform::runHidden(QStringLiteral("/bin/sh"), {n}, folder, timeoutMs);
+        platform::RunResult r;
+        if (timeoutTool.isEmpty())
+            r = platform::runHidden(QStringLiteral("/bin/sh"), {n}, folder, timeoutMs);
+        else
+            r = platform::runHidden(timeoutTool,
+                                    {QStringLiteral("-s"), QStringLiteral("KILL"),
+                                     QString::number(timeoutMs / 1000.0, 'f', 3), QStringLiteral("/bin/sh"), n},
+                                    folder, timeoutMs + 5000);
         if (!r.ok()) {
             out.messages << text(248);
             return false;

@@ -217,7 +217,7 @@ TEST_F(DriverTest, AFailingScriptFailsTheBuild)
     const Case cases[] = {
         {"exit code", "exit 1", 20000},
         {"no program", "exit 0", 20000},
-        {"past the limit", "sleep 5", 300},
+        {"past the limit", "sleep 5 &\necho $! > \"$0.child\"\nwait", 300},
     };
     smallProject();
     if (HasFatalFailure())
@@ -241,6 +241,20 @@ TEST_F(DriverTest, AFailingScriptFailsTheBuild)
         EXPECT_TRUE(r.messages.contains(text(248))) << r.messages.join(QLatin1Char('|')).toStdString();
         for (const char* f : {"demo", "demo.c", "compiler1.sh"})
             EXPECT_FALSE(QFile::exists(simFile(f))) << f;
+        // The compiler's own children end with the script.
+        QFile child(QDir(programFolder.path()).filePath(QStringLiteral("Min_Vorn/bin/gcc.child")));
+        if (child.open(QIODevice::ReadOnly)) {
+            const QByteArray pid = child.readAll().trimmed();
+            child.close();
+            child.remove();
+            EXPECT_TRUE(waitFor([&] {
+                QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return true;
+                const QByteArray st = stat.readAll();
+                return st.contains(") Z ") || st.contains(") X ");
+            }, 2000)) << "the compiler's child still runs";
+        }
     }
 }
 
