@@ -10,6 +10,7 @@
 #include "platform/process/HiddenRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -197,6 +198,8 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     if (program.isEmpty() || (!simulator && revision == kSimulatorRevision))
         return fail(610);
 
+    QElapsedTimer clock;
+    clock.start();
     project_.exec(S("DELETE FROM KontakParList WHERE AdresStr=''"));
     errors_.clear();
     programduzelt(project_);
@@ -283,13 +286,16 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     out.programText = output;
     if (!writeLines(QDir(folder).filePath(S("demo.c")), output))
         return fail(248);
+    out.generationMs = clock.restart();
     QStringList names;
     for (const auto& s : scripts) {
         if (!writeLines(QDir(folder).filePath(s.first), s.second))
             return fail(248);
         names << s.first;
     }
-    if (!runScripts(folder, names, setup.scriptTimeoutMs, out)) {
+    const bool ran = runScripts(folder, names, setup.scriptTimeoutMs, out);
+    out.toolchainMs = clock.elapsed();
+    if (!ran) {
         removeFiles(folder, stale);
         out.abort = true;
         return out;

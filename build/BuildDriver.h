@@ -38,6 +38,8 @@ struct BuildOutcome {
     QByteArray programImage;
     QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes
     QStringList programText;   // the C text as written
+    qint64 generationMs = 0;   // translation, generation and optimisation
+    qint64 toolchainMs = 0;    // the build scripts
 };
 
 class BuildDriver {
