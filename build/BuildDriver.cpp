@@ -4,6 +4,7 @@
 #include "build/ElementCodeGenerator.h"
 #include "build/LadderExpression.h"
 #include "build/ModuleCode.h"
+#include "build/ProjectImage.h"
 #include "build/ProgramSections.h"
 #include "core/ProjectChecksum.h"
 #include "core/Texts.h"
@@ -318,7 +319,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     }
     QByteArray image = bin.readAll();
     bin.close();
-    image += setup.projectImage;
+    image += setup.projectImage.isEmpty() ? uploadimajyaz(project_, setup.uploadEnabled) : setup.projectImage;
     {
         QFile w(bin.fileName());
         if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(image) != image.size()) {

@@ -28,7 +28,7 @@ struct BuildSetup {
     QString programFolder;     // its gnu/bin, gnunew/bin, Min_Vorn/bin go in front of PATH
     int scriptTimeoutMs = 60000;
     bool uploadEnabled = false;
-    QByteArray projectImage;   // appended to the program image (or the short marker)
+    QByteArray projectImage;   // appended to the program image; empty: uploadimajyaz writes it
 };
 
 struct BuildOutcome {

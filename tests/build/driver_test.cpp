@@ -4,6 +4,7 @@
 
 #include "BuildFixture.h"
 #include "build/BuildDriver.h"
+#include "build/ProjectImage.h"
 #include "core/ProjectChecksum.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
@@ -340,8 +341,7 @@ TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
     if (HasFatalFailure())
         return;
     const QString lib = product.compLibDir();
-    buildsys::BuildSetup s = setup(550);
-    s.projectImage = QByteArray(36, '\x5A');
+    buildsys::BuildSetup s = setup(550); // upload off: the driver appends the marker
     buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
     const buildsys::BuildOutcome r = driver.maincompiler(0, s);
     ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
@@ -349,8 +349,8 @@ TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
     EXPECT_FALSE(r.abort);
     const QByteArray& image = r.programImage;
     EXPECT_EQ(image.left(4), "VORN"); // the program's header comes first
-    EXPECT_TRUE(image.endsWith(s.projectImage));
-    EXPECT_EQ(r.checksum, "5A5A5A5A");
+    EXPECT_TRUE(image.endsWith(buildsys::uploadimajyaz(dm->D1, false)));
+    EXPECT_EQ(r.checksum, "AFBE001E");
     EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
     const qint64 size = image.size();
     EXPECT_EQ(r.messages, (QStringList{text(517), text(672) + QString::number(size - 3600) + " Byte. " + text(250) +
@@ -398,6 +398,51 @@ TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
     ASSERT_EQ(r.messages.size(), 2);
     EXPECT_TRUE(r.messages[0].startsWith(text(249)));
     EXPECT_EQ(r.messages[1], text(518));
+}
+
+TEST_F(DriverTest, ProjectImageAndMarker)
+{
+    QString sifre;
+    const QByteArray marker = buildsys::uploadimajyaz(dm->D1, false, &sifre);
+    EXPECT_EQ(sifre, "NOUPLOAD1");
+    EXPECT_EQ(marker.toHex(), QByteArray("4e004f00550050004c004f004100440031002000" "0000000000000000" "e703cdab1e00beaf"));
+
+    element(NO, 0, 0, "IP", 4, "1");
+    element(OUT, 1, 0, "QP", 3, "2");
+    if (HasFatalFailure())
+        return;
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET PassWord = ' abc  ', NetBoy = 70000"));
+    dm->D1.exec(QStringLiteral("UPDATE KontakParList SET AdresStr = '1,5' WHERE AdresStr = '2'"));
+    dm->D1.exec(QStringLiteral("DELETE FROM MODULLER"));
+    dm->D1.insert(QStringLiteral("MODULLER"), {QStringLiteral("MODULID"), QStringLiteral("SLOTNO")}, {29, 2});
+    const QByteArray image = buildsys::uploadimajyaz(dm->D1, true, &sifre);
+    EXPECT_EQ(sifre, "abc");
+    const int L = count(QStringLiteral("SELECT COUNT(*) FROM KontakLayout"));
+    const int P = count(QStringLiteral("SELECT COUNT(*) FROM KontakParList"));
+    ASSERT_EQ(image.size(), 62 + 12 * (L + P) + 6);
+    auto u16 = [&](int at) { return int(quint8(image[at])) | int(quint8(image[at + 1])) << 8; };
+    EXPECT_EQ(image.left(20), QByteArray("a\0b\0c\0 \0 \0 \0 \0 \0 \0 \0", 20));
+    EXPECT_EQ(u16(20), L);
+    EXPECT_EQ(u16(22), P);
+    EXPECT_EQ(u16(26), 70000 & 0xFFFF);
+    EXPECT_EQ(u16(28 + 2 * 2), 29);
+    EXPECT_EQ(u16(28), 999);
+    const int trailerAt = 62 + 12 * (L + P);
+    EXPECT_EQ(u16(trailerAt), 0xABCD);
+    EXPECT_EQ(u16(trailerAt + 2), trailerAt);
+    EXPECT_EQ(u16(trailerAt + 4), 0xAFBE);
+    // The parameter records: the output's address is a real value now, read with the point.
+    bool sawReal = false;
+    for (int i = 0; i < P; ++i) {
+        const int at = 62 + 12 * L + 12 * i;
+        if (u16(at) == 1) {
+            float f;
+            memcpy(&f, image.constData() + at + 6, 4);
+            EXPECT_FLOAT_EQ(f, 1.5f);
+            sawReal = true;
+        }
+    }
+    EXPECT_TRUE(sawReal);
 }
 
 TEST(DriverChecksum, LastFourBytesLittleEndian)
