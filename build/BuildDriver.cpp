@@ -41,6 +41,25 @@ bool writeLines(const QString& path, const QStringList& lines)
     return f.write(data) == data.size() && f.flush();
 }
 
+// Table `name` of `from` as a new table of `to` (dropped first when it is there).
+void copyTable(db::Database& from, db::Database& to, const QString& name)
+{
+    if (to.hasTable(name))
+        to.dropTable(name);
+    to.createTable(name, from.columns(name));
+    db::Query q(from, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY rowid"));
+    q.open();
+    db::Transaction t(to);
+    for (; !q.eof(); q.next()) {
+        const db::Row& r = q.row();
+        QVariantList values;
+        for (int i = 0; i < r.size(); ++i)
+            values << r.value(i);
+        to.insert(name, r.names(), values);
+    }
+    t.commit();
+}
+
 void removeFiles(const QString& folder, const QStringList& names)
 {
     QDir d(folder);
@@ -204,6 +223,11 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     project_.exec(S("DELETE FROM KontakParList WHERE AdresStr=''"));
     errors_.clear();
     programduzelt(project_);
+    // The build reads its own copies of the element and operand tables.
+    db::Database memory = db::Database::memory();
+    copyTable(project_, memory, S("KontakParList"));
+    copyTable(project_, memory, S("KontakLayout"));
+    copyTable(catalogue_, memory, S("oprliste"));
 
     BuildLists lists;
     BuildFlags flags;
@@ -211,12 +235,12 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     flags.revision = revision;
     ElementCodeGenerator gen(lists, flags, errors_, &language_);
     gen.reset();
-    gen.setElements(loadGeneratorElements(project_, catalogue_));
+    gen.setElements(loadGeneratorElements(memory, memory));
     const int layers = project_.scalar(S("SELECT COUNT(*) FROM Layerlist")).toInt();
     gen.setSubprogramCount(layers);
     lists.endBlock << S("if (1) //Son Blok") << S("{");
 
-    LadderExpressionBuilder builder(project_, loadExpressionCatalogue(catalogue_), &errors_, &language_);
+    LadderExpressionBuilder builder(memory, loadExpressionCatalogue(catalogue_), &errors_, &language_);
     builder.KosulCompile = [&](const QString& e) { gen.KosulCompile(e); };
     auto seedTimerHead = [&] {
         if (!simulator && olderRange(revision))
