@@ -259,6 +259,23 @@ TEST_F(DriverTest, AFailingScriptFailsTheBuild)
     }
 }
 
+// A build removes parameter rows without an address and elements without a kind from the
+// project before it reads its copies.
+TEST_F(DriverTest, BuildCleansTheProjectTables)
+{
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    dm->D1.exec(QStringLiteral("UPDATE KontakParList SET AdresStr = '' WHERE AdresStr = '2'"));
+    put(900, 0, 5, 5);
+    fakeCompiler("exit 1");
+    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    driver.maincompiler(1, setup());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KontakParList WHERE AdresStr = ''")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KontakLayout WHERE KTipID = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KontakParList")), 2); // SB 2 and QP 2 lost theirs
+}
+
 // Revisions without build files of their own, or without a skeleton, fail with a message
 // and run nothing.
 TEST_F(DriverTest, RevisionsWithoutBuildFilesFail)
