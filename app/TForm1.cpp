@@ -10,7 +10,9 @@
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
 #include "ladder/CategoryButtons.h"
+#include "build/BuildDriver.h"
 #include "build/BuildErrorGrid.h"
+#include "build/BuildErrors.h"
 #include "ladder/Clipboard.h"
 #include "ladder/ElementEditing.h"
 #include "ladder/KeyboardEditing.h"
@@ -26,6 +28,8 @@
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
 #include "platform/shell/Shell.h"
 
 #include <QAction>
@@ -599,6 +603,35 @@ void TForm1::ActCopyExecute() { clip_->ActCopyExecute(); }
 void TForm1::ActPasteExecute() { clip_->ActPasteExecute(); }
 void TForm1::ActDeleteExecute() { clip_->ActDeleteExecute(); }
 void TForm1::ActReplaceKomutExecute() { replace_->ActReplaceKomutExecute(); }
+
+int TForm1::maincompiler(int kind)
+{
+    lastBuild = LastBuild();
+    if (!dm_.D1.isOpen() || !dm_.s1.isOpen())
+        return 0;
+    buildsys::BuildDriver driver(dm_.D1, dm_.s1, dm_.language, prompts_);
+    buildsys::BuildSetup setup;
+    setup.revision = kind == 1 ? 777 : state_.firmwareRevision;
+    setup.productFolder = dm_.product().root();
+    setup.programFolder = QCoreApplication::applicationDirPath();
+    setup.scriptTimeoutMs = settings_.integer(QString::fromLatin1(platform::keys::kBuildScriptTimeoutMs));
+    setup.uploadEnabled = frame_.Uploadetkin1->isChecked();
+    frame_.AdvStringGrid1->compilemesajinit(dm_.language);
+    const buildsys::BuildOutcome outcome = driver.maincompiler(kind, setup);
+    for (const QString& line : outcome.messages)
+        MesajYaz(line);
+    if (kind == 1)
+        state_.firmwareRevision = 777;
+    lastBuild.programImage = outcome.programImage;
+    lastBuild.errorCount = driver.errors().count();
+    lastBuild.abort = outcome.abort || outcome.result != 1 || lastBuild.errorCount > 0;
+    if (lastBuild.errorCount > 0) {
+        frame_.AdvStringGrid1->setErrorRows(buildsys::compilerhatagoster(dm_.D1, dm_.s1, dm_.language, driver.errors()));
+        frame_.AdvOfficePager2->setCurrentWidget(frame_.AdvOfficePage7);
+        frame_.AdvOfficePager1->setCurrentIndex(MainFrame::EditorPage);
+    }
+    return outcome.result;
+}
 
 void TForm1::AdvStringGrid1Click()
 {

@@ -266,6 +266,18 @@ public:
     QTimer* Timer1 = nullptr;          // ends a typed instruction name
     QLineEdit* Edit2 = nullptr;        // shows the typed name
 
+    // ---- Build ----------------------------------------------------------------------------
+    // kind 0: a build for the connected controller's firmware revision; 1: the simulator
+    // build (the revision becomes 777 until the next login). 1 when the scripts ran and the
+    // program image is there.
+    int maincompiler(int kind);
+    // What the last build left for the download.
+    struct LastBuild {
+        QByteArray programImage;
+        int errorCount = 0;
+        bool abort = true;   // nothing to send until a build succeeds
+    } lastBuild;
+
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
     void AdvStringGrid1Click();

@@ -20,6 +20,9 @@ inline constexpr const char* kVersionFileUrl = "Network/VersionFileUrl";
 inline constexpr const char* kConnectionProbeUrl = "Network/ConnectionProbeUrl";
 inline constexpr const char* kVersionCheckTimeoutMs = "Network/VersionCheckTimeoutMs";
 
+// How long one build script may run before the build fails (milliseconds).
+inline constexpr const char* kBuildScriptTimeoutMs = "Build/ScriptTimeoutMs";
+
 // The name of the shared memory block between the environment and the simulator program.
 inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemoryName";
 

@@ -28,6 +28,7 @@ const std::vector<KnownSetting>& table()
         {keys::kVersionFileUrl, QString()},
         {keys::kConnectionProbeUrl, QString()},
         {keys::kVersionCheckTimeoutMs, 2000},
+        {keys::kBuildScriptTimeoutMs, 60000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
     };
     return settings;
