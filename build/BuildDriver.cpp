@@ -261,6 +261,8 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         builder.translate(mainKey);
 
     PowerOnEkle(program, project_, lists, flags, language_, prompts_);
+    if (!simulator && newerRange(revision) && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
+        return fail(248);
 
     lists.mainCode << lists.timerList;
     // 271..273 close the timer block too, or their programs would not compile.
@@ -297,6 +299,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
                                        ? layerCompekleNewCPU(output, lists, flags, translatePage)
                                        : layerCompekle(output, lists, flags, translatePage);
     if (sections == SectionResult::NoAnchor)
+        return fail(610);
+    const bool procedures = newerRange(revision) && !simulator ? KomutAltProgramlarEkleNewPLC(output, lists)
+                                                               : KomutAltProgramlarEkle(output, lists, flags);
+    if (!procedures)
         return fail(610);
     for (int i = 0; i < output.size(); ++i)
         if (output[i].contains(kConstantSection)) {

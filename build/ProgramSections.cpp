@@ -1,6 +1,8 @@
 #include "build/ProgramSections.h"
 
 #include "build/ConditionOptimizer.h"
+#include "core/Language.h"
+#include "platform/db/Database.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QRegularExpression>
@@ -198,6 +200,85 @@ SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildF
         insertAt(output, at, Coptimize(section));
     }
     return SectionResult::Inserted;
+}
+
+bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core::Language& language,
+                         platform::Prompts& prompts)
+{
+    db::Query q(project, QStringLiteral("SELECT OPR, ADRES, POWERON FROM OPRDESCLISTE WHERE CPUMODEL = '1' AND "
+                                        "POWERON <> '' AND OPR = 'SB' AND ADRES = 12 ORDER BY rowid"));
+    q.open();
+    bool usable = true;
+    for (const db::Row& r : q.rows()) {
+        const QString value = r.asString(QStringLiteral("POWERON"));
+        if (!isWholeNumber(value)) {
+            prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + r.asString(QStringLiteral("OPR")) +
+                                QLatin1Char('[') + QString::number(r.asInteger(QStringLiteral("ADRES"))) +
+                                language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
+                            platform::Prompts::Icon::Error);
+            usable = false;
+            continue;
+        }
+        const int type = value.trimmed().toInt();
+        program << QStringLiteral("if (SB[0])") << QStringLiteral("{")
+                << QStringLiteral("SB[12] =%1;").arg(type);
+        if (type == 0 || type == 1)
+            program << QStringLiteral("if ((ain = DRV_OPEN(DRIVER_AIN, 0)) != DRIVER_INVALID)") << QStringLiteral("{")
+                    << QStringLiteral("params[0] = 0;")
+                    << (type == 1 ? QStringLiteral("params[1] = AIN_TYPE_mA_0_20;") : QStringLiteral("params[1] = AIN_TYPE_Volt;"))
+                    << QStringLiteral("params[2] = (I32)&SI[1];") << QStringLiteral("params[3] = 10;")
+                    << QStringLiteral("DRV_IOCTL(ain, IOCTL_AIN_INIT, params);") << QStringLiteral("params[0] = 0;")
+                    << QStringLiteral("params[1] = 0;") << QStringLiteral("params[2] = 4095;")
+                    << QStringLiteral("DRV_IOCTL(ain, IOCTL_AIN_SCALE_SET, params);") << QStringLiteral("}");
+        program << QStringLiteral("}");
+    }
+    return usable;
+}
+
+namespace {
+
+int anchorLine(const QStringList& lines, const QString& anchor)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(anchor))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool KomutAltProgramlarEkle(QStringList& output, const BuildLists& lists, const BuildFlags& flags)
+{
+    QStringList code = lists.subroutines;
+    if (flags.asciiToIntegerCount != 0) {
+        code.prepend(QStringLiteral(" goto PassSubRoutine;"));
+        code.prepend(QStringLiteral(" void *ladderpoint = NULL;"));
+        code.prepend(QStringLiteral(" int Sonucint;"));
+        code.prepend(QStringLiteral(" char DigitAdet;"));
+        code.prepend(QStringLiteral(" unsigned short VektorStart;"));
+        code.prepend(QStringLiteral(" char ByteStart;"));
+        code << QStringLiteral("PassSubRoutine:");
+    }
+    if (code.isEmpty())
+        return true;
+    const int at = anchorLine(output, QStringLiteral("struct tm  tm1;"));
+    if (at < 0)
+        return false;
+    for (int i = 0; i < code.size(); ++i)
+        output.insert(at + 1 + i, code[i]);
+    return true;
+}
+
+bool KomutAltProgramlarEkleNewPLC(QStringList& output, const BuildLists& lists)
+{
+    if (lists.subroutines.isEmpty())
+        return true;
+    const int at = anchorLine(output, QStringLiteral("int app_proc(void){"));
+    if (at < 0)
+        return false;
+    for (int i = 0; i < lists.subroutines.size(); ++i)
+        output.insert(at + i, lists.subroutines[i]);
+    return true;
 }
 
 } // namespace buildsys

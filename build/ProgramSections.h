@@ -25,6 +25,7 @@ struct BuildLists {
     QStringList endBlock;           // lines of the end block that runs after the rungs
     QStringList ladderCode;         // copy of the statements, renewed after every statement
     QStringList preRung;            // lines the elements put before their rung
+    QStringList subroutines;        // procedures of instructions (inserted with the subprograms)
 };
 
 struct BuildFlags {
@@ -33,7 +34,21 @@ struct BuildFlags {
     bool timersUsed = false;
     bool inSubprogram = false;        // a call instruction is an error while it is set
     std::array<bool, 301> subprogramUsed{}; // by subprogram number (layer index)
+    int asciiToIntegerCount = 0;      // ASCII-to-integer instructions translated
 };
+
+// The CPU's analog input type (newer family): the power-on value of SB 12 turned into the
+// driver calls that set the input up for current (1) or voltage (0) at start. A value that is
+// not a whole number is shown (texts 252, 253, 254) and refuses the build (false); without
+// such a row nothing is written.
+bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core::Language& language,
+                         platform::Prompts& prompts);
+// The instructions' procedures inserted after "struct tm  tm1;" (older family and simulator),
+// framed with the declarations of the ASCII-to-integer procedure when one is used; false
+// when the anchor is missing and there is something to insert.
+bool KomutAltProgramlarEkle(QStringList& output, const BuildLists& lists, const BuildFlags& flags);
+// The same for the newer family: before "int app_proc(void){", without the frame.
+bool KomutAltProgramlarEkleNewPLC(QStringList& output, const BuildLists& lists);
 
 // The power-on block is written for revisions 200 to 300 and 500 to 600.
 bool powerOnApplies(int revision);

@@ -20,11 +20,21 @@ int DRV_IOCTL(DRV_HANDLE handle, int code, I32 *params);
 #define DRIVER_ENC 4
 #define DRIVER_REMX 5
 #define DRIVER_EXP 6
+#define DRIVER_AIN 7
+/* What DRV_OPEN gives when the driver is not there. */
+#define DRIVER_INVALID (-1)
 
 /* Handles: com, rtc and remx are opened by the skeleton, hso and enc by the program. */
 extern DRV_HANDLE com, rtc, remx, hso, enc;
 /* The expansion bus, opened by the skeleton and started at the end of the start-up code. */
 extern DRV_HANDLE exp;
+
+/* The CPU's analog input, opened by the start-up lines of the program, and the parameter
+ * array of those lines. */
+extern DRV_HANDLE ain;
+extern I32 params[20];
+#define AIN_TYPE_Volt 0
+#define AIN_TYPE_mA_0_20 1
 
 /* The address of a program function, as a driver parameter. */
 #define APP_GET_FNADDR(fn) ((I32)(intptr_t)(fn))
@@ -48,7 +58,9 @@ enum {
     IOCTL_ENC_START,
     IOCTL_ENC_STOP,
     IOCTL_ENC_CLEAR,
-    IOCTL_EXP_START = 0x600
+    IOCTL_EXP_START = 0x600,
+    IOCTL_AIN_INIT = 0x700,
+    IOCTL_AIN_SCALE_SET
 };
 
 #define ENC_IN_A 0x01

@@ -470,3 +470,36 @@ TEST(DriverChecksum, LastFourBytesLittleEndian)
 }
 
 } // namespace
+
+// The CPU's analog input type of the newer family: a current or voltage setting becomes the
+// driver set-up at start and compiles; a setting that is no number refuses the build.
+TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char* value;
+        int result;
+        const char* line;
+    } cases[] = {{"1", 1, "params[1] = AIN_TYPE_mA_0_20;"}, {"0", 1, "params[1] = AIN_TYPE_Volt;"}, {"x", 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON = ? WHERE OPR = 'SB' AND ADRES = 12"),
+                    {QString::fromLatin1(c.value)});
+        if (!c.line) {
+            prompts.expectMessage(text(252));   // the power-on block leaves the value out
+            prompts.expectMessage(text(252));   // the analog input set-up refuses the build
+        }
+        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(550));
+        ASSERT_EQ(r.result, c.result) << r.messages.join(QLatin1Char('\n')).toStdString();
+        if (c.line)
+            EXPECT_TRUE(r.programText.contains(QString::fromLatin1(c.line)));
+        else
+            EXPECT_TRUE(r.abort);
+    }
+    EXPECT_EQ(prompts.remaining(), 0);
+}
