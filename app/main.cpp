@@ -7,7 +7,9 @@
 #include "core/Startup.h"
 #include "core/TDM1.h"
 #include "platform/prompts/QtPrompts.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
+#include "platform/shm/SharedMemory.h"
 
 #include <QApplication>
 
@@ -40,5 +42,8 @@ int main(int argc, char** argv)
     prompts.setParent(&form);
     form.attachStartup(&startup, &splash);
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // The simulator's block lives from one simulation run to the next, not past the program.
+    platform::removeSharedMemory(settings.text(QString::fromLatin1(platform::keys::kSimulatorSharedMemoryName)));
+    return code;
 }
