@@ -104,25 +104,30 @@ void TDM1::connectWorkingCopy()
     openWorkingCopyDatasets();
 }
 
+void TDM1::bindWorkingCopyDatasets(const db::Database& d)
+{
+    ABST_Layout = db::Table(d, schema::kKontakLayout);
+    ABST_Layout.setAfterPost([this](db::Table&) { ABST_LayoutAfterPost(); });
+    ABST_Layers = db::Table(d, schema::kLayerlist);
+    ABST_Layers.setAfterPost([this](db::Table&) { ABST_LayersAfterPost(); });
+    ABST_ProjeTablo = db::Table(d, schema::kProjeData);
+    ABST_ProjeTablo.setAfterPost([this](db::Table&) { ABST_ProjeTabloAfterPost(); });
+    ABST_LayoutUpl = db::Table(d, schema::kKontakLayout);
+    ABST_KontakUpl = db::Table(d, schema::kKontakParList);
+    ABSQ_Network = db::Query(d, kNetworkSql);
+    ABSQ_Kontaks = db::Query(d, kLayoutSql);
+    ABSQ_Layers = db::Query(d, kLayersSql);
+    ABSQ_KonPars = db::Query(d, kParametersSql);
+    ABSQ_OPRDescListe = db::Query(d, kOperandsSql);
+    ABSQ_DescVer = db::Query(d, kOperandsSql);
+    ABSQ_Modul = db::Query(d, kModulesSql);
+    ABSQ_Upd = db::Query(d);
+    ABSQ_Quexec = db::Query(d);
+}
+
 void TDM1::openWorkingCopyDatasets()
 {
-    ABST_Layout = db::Table(D1, schema::kKontakLayout);
-    ABST_Layout.setAfterPost([this](db::Table&) { ABST_LayoutAfterPost(); });
-    ABST_Layers = db::Table(D1, schema::kLayerlist);
-    ABST_Layers.setAfterPost([this](db::Table&) { ABST_LayersAfterPost(); });
-    ABST_ProjeTablo = db::Table(D1, schema::kProjeData);
-    ABST_ProjeTablo.setAfterPost([this](db::Table&) { ABST_ProjeTabloAfterPost(); });
-    ABST_LayoutUpl = db::Table(D1, schema::kKontakLayout);
-    ABST_KontakUpl = db::Table(D1, schema::kKontakParList);
-    ABSQ_Network = db::Query(D1, kNetworkSql);
-    ABSQ_Kontaks = db::Query(D1, kLayoutSql);
-    ABSQ_Layers = db::Query(D1, kLayersSql);
-    ABSQ_KonPars = db::Query(D1, kParametersSql);
-    ABSQ_OPRDescListe = db::Query(D1, kOperandsSql);
-    ABSQ_DescVer = db::Query(D1, kOperandsSql);
-    ABSQ_Modul = db::Query(D1, kModulesSql);
-    ABSQ_Upd = db::Query(D1);
-    ABSQ_Quexec = db::Query(D1);
+    bindWorkingCopyDatasets(D1);
     // The tables the editor keeps open; an older file without some table opens what it has
     // and the load reports the rest.
     for (db::Table* t : {&ABST_Layout, &ABST_Layers})
@@ -130,24 +135,7 @@ void TDM1::openWorkingCopyDatasets()
             t->open();
 }
 
-void TDM1::resetWorkingCopyDatasets()
-{
-    const db::Database none;
-    ABST_Layout = db::Table(none, schema::kKontakLayout);
-    ABST_Layers = db::Table(none, schema::kLayerlist);
-    ABST_ProjeTablo = db::Table(none, schema::kProjeData);
-    ABST_LayoutUpl = db::Table(none, schema::kKontakLayout);
-    ABST_KontakUpl = db::Table(none, schema::kKontakParList);
-    ABSQ_Network = db::Query(none, kNetworkSql);
-    ABSQ_Kontaks = db::Query(none, kLayoutSql);
-    ABSQ_Layers = db::Query(none, kLayersSql);
-    ABSQ_KonPars = db::Query(none, kParametersSql);
-    ABSQ_OPRDescListe = db::Query(none, kOperandsSql);
-    ABSQ_DescVer = db::Query(none, kOperandsSql);
-    ABSQ_Modul = db::Query(none, kModulesSql);
-    ABSQ_Upd = db::Query(none);
-    ABSQ_Quexec = db::Query(none);
-}
+void TDM1::resetWorkingCopyDatasets() { bindWorkingCopyDatasets(db::Database()); }
 
 void TDM1::disconnectWorkingCopy()
 {

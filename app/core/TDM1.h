@@ -156,6 +156,7 @@ public:
     std::function<void(const QString&, const QString&, const QString&)> operandLabelChanged; // TForm1::Etiket_tazele
 
 private:
+    void bindWorkingCopyDatasets(const db::Database& d);
     void openWorkingCopyDatasets();
     void resetWorkingCopyDatasets();
     void setModified();

@@ -1,6 +1,7 @@
 // The project commands on real files: new, save, close, open, reopen, save as, the save
 // question, damaged copies and the recent-project slots.
 
+#include "FakeLifecycleView.h"
 #include "ProjectFixture.h"
 #include "core/ProjectLifecycle.h"
 #include "core/RecentList.h"
@@ -15,32 +16,6 @@ using platform::Prompts;
 
 namespace {
 
-class FakeView : public core::LifecycleView {
-public:
-    bool loaded = false;
-    bool loadSucceeds = true;
-    int loads = 0, hardware = 0, clears = 0;
-    QString caption, location;
-    QStringList recent;
-
-    bool projectLoaded() const override { return loaded; }
-    void setProjectLoaded(bool on) override { loaded = on; }
-    bool loadProject() override
-    {
-        ++loads;
-        loaded = loadSucceeds;
-        return loadSucceeds;
-    }
-    void clearEditor() override { ++clears; }
-    void showFileLocation(const QString& p) override { location = p; }
-    void setCaption(const QString& c) override { caption = c; }
-    void recentListChanged() override {}
-    void enterRecent(const QString& p) override { recent << p; }
-    void showProgress(const QString&) override {}
-    void hideProgress() override {}
-    void selectFirstSubprogram() override {}
-    void showHardwareConfiguration() override { ++hardware; }
-};
 
 QByteArray bytes(const QString& path)
 {
@@ -52,7 +27,7 @@ class LifecycleTest : public testsupport::ProjectTest {
 protected:
     platform::ScriptedPrompts prompts;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(10, 0))};
-    FakeView view;
+    testsupport::FakeLifecycleView view;
     std::unique_ptr<ProjectLifecycle> life;
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // without a command-line project, crash recovery of the working copy, the help file by
 // language, the simulation switch, the refused second instance, and the close.
 
+#include "FakeLifecycleView.h"
 #include "ProjectFixture.h"
 #include "core/ProjectLifecycle.h"
 #include "core/Startup.h"
@@ -17,29 +18,6 @@ using platform::Prompts;
 
 namespace {
 
-class FakeLifecycleView : public core::LifecycleView {
-public:
-    bool loaded = false;
-    int loads = 0;
-    QString caption;
-    bool projectLoaded() const override { return loaded; }
-    void setProjectLoaded(bool on) override { loaded = on; }
-    bool loadProject() override
-    {
-        ++loads;
-        loaded = true;
-        return true;
-    }
-    void clearEditor() override {}
-    void showFileLocation(const QString&) override {}
-    void setCaption(const QString& c) override { caption = c; }
-    void recentListChanged() override {}
-    void enterRecent(const QString&) override {}
-    void showProgress(const QString&) override {}
-    void hideProgress() override {}
-    void selectFirstSubprogram() override {}
-    void showHardwareConfiguration() override {}
-};
 
 class FakeStartupView : public core::StartupView {
 public:
@@ -81,7 +59,7 @@ class StartupTest : public testsupport::ProjectTest {
 protected:
     platform::ScriptedPrompts prompts;
     platform::FixedClock clock;
-    FakeLifecycleView lifeView;
+    testsupport::FakeLifecycleView lifeView;
     FakeStartupView view;
     std::unique_ptr<core::ProjectLifecycle> life;
     QTemporaryDir programDir;
@@ -204,7 +182,7 @@ TEST_F(StartupTest, CrashMarkerTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state = core::ProcessState();
-        lifeView = FakeLifecycleView();
+        lifeView = testsupport::FakeLifecycleView();
         view = FakeStartupView();
         view.projectLoaded = &lifeView.loaded;
         dm->disconnectWorkingCopy();
