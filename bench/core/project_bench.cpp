@@ -165,12 +165,3 @@ BENCHMARK(BM_NewProjectRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawPreparedOperandInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ElementInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SingleRowCommit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
