@@ -2,7 +2,7 @@
 // TForm1: the main window. It holds the frame (main page control, start page with the
 // recent-project list and the project properties, the message area with the status log),
 // the help gate and the language chooser, and forwards the project-database operations to
-// the logic in app/core. What the frame asks of parts that arrive later (the editor, the
+// the logic in core/. What the frame asks of parts that arrive later (the editor, the
 // project commands, the simulation) goes through the hooks, which those parts fill in.
 
 #include "app/MainFrame.h"

@@ -13,7 +13,7 @@ TEST(LanguageTexts, EveryIdUsedInCodeExistsInBothLanguages)
     QMap<int, QString> used;
     const QString root = QStringLiteral(TALO_SOURCE_DIR);
     static const QRegularExpression txt(QStringLiteral("\\bTXT\\((\\d+)\\)"));
-    for (const char* folder : {"platform", "app", "ladder", "build", "plc", "hwconfig", "installer"}) {
+    for (const char* folder : {"platform", "core", "app", "ladder", "compiler", "plc", "hwconfig", "installer"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
