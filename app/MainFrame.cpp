@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 
-#include "build/BuildErrorGrid.h"
+#include "compiler/BuildErrorGrid.h"
 #include "core/Localise.h"
 
 #include <QAction>
@@ -199,7 +199,7 @@ MainFrame::MainFrame(QWidget* parent)
     logLayout->addWidget(Memo1);
     auto* errorLayout = new QVBoxLayout(AdvOfficePage7);
     errorLayout->setContentsMargins(0, 0, 0, 0);
-    AdvStringGrid1 = new buildsys::BuildErrorGrid(AdvOfficePage7);
+    AdvStringGrid1 = new compiler::BuildErrorGrid(AdvOfficePage7);
     AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
     errorLayout->addWidget(AdvStringGrid1);
 }

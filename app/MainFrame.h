@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolButton;
 class QStackedWidget;
-namespace buildsys { class BuildErrorGrid; }
+namespace compiler { class BuildErrorGrid; }
 
 struct MainFrame {
     explicit MainFrame(QWidget* parent);
@@ -37,7 +37,7 @@ struct MainFrame {
     QWidget* AdvOfficePage6 = nullptr;   // status log
     QWidget* AdvOfficePage7 = nullptr;   // build errors
     QPlainTextEdit* Memo1 = nullptr;     // the status log
-    buildsys::BuildErrorGrid* AdvStringGrid1 = nullptr; // the build errors
+    compiler::BuildErrorGrid* AdvStringGrid1 = nullptr; // the build errors
 
     // Start page toolbar.
     QToolButton* projectsButton = nullptr;

@@ -10,9 +10,9 @@
 #include "core/ProjectUpgrade.h"
 #include "core/RecentList.h"
 #include "ladder/CategoryButtons.h"
-#include "build/BuildDriver.h"
-#include "build/BuildErrorGrid.h"
-#include "build/BuildErrors.h"
+#include "compiler/BuildDriver.h"
+#include "compiler/BuildErrorGrid.h"
+#include "compiler/BuildErrors.h"
 #include "ladder/Clipboard.h"
 #include "ladder/ElementEditing.h"
 #include "ladder/KeyboardEditing.h"
@@ -609,15 +609,15 @@ int TForm1::maincompiler(int kind)
     lastBuild = LastBuild();
     if (!dm_.D1.isOpen() || !dm_.s1.isOpen())
         return 0;
-    buildsys::BuildDriver driver(dm_.D1, dm_.s1, dm_.language, prompts_);
-    buildsys::BuildSetup setup;
+    compiler::BuildDriver driver(dm_.D1, dm_.s1, dm_.language, prompts_);
+    compiler::BuildSetup setup;
     setup.revision = kind == 1 ? 777 : state_.firmwareRevision;
     setup.productFolder = dm_.product().root();
     setup.programFolder = QCoreApplication::applicationDirPath();
     setup.scriptTimeoutMs = settings_.integer(QString::fromLatin1(platform::keys::kBuildScriptTimeoutMs));
     setup.uploadEnabled = frame_.Uploadetkin1->isChecked();
     frame_.AdvStringGrid1->compilemesajinit(dm_.language);
-    const buildsys::BuildOutcome outcome = driver.maincompiler(kind, setup);
+    const compiler::BuildOutcome outcome = driver.maincompiler(kind, setup);
     for (const QString& line : outcome.messages)
         MesajYaz(line);
     if (kind == 1)
@@ -626,7 +626,7 @@ int TForm1::maincompiler(int kind)
     lastBuild.errorCount = driver.errors().count();
     lastBuild.abort = outcome.abort || outcome.result != 1 || lastBuild.errorCount > 0;
     if (lastBuild.errorCount > 0) {
-        frame_.AdvStringGrid1->setErrorRows(buildsys::compilerhatagoster(dm_.D1, dm_.s1, dm_.language, driver.errors()));
+        frame_.AdvStringGrid1->setErrorRows(compiler::compilerhatagoster(dm_.D1, dm_.s1, dm_.language, driver.errors()));
         frame_.AdvOfficePager2->setCurrentWidget(frame_.AdvOfficePage7);
         frame_.AdvOfficePager1->setCurrentIndex(MainFrame::EditorPage);
     }
@@ -635,7 +635,7 @@ int TForm1::maincompiler(int kind)
 
 void TForm1::AdvStringGrid1Click()
 {
-    buildsys::ErrorJump jump;
+    compiler::ErrorJump jump;
     jump.showLayer = [this](int layer) { editor_->switchToLayer(layer, false); };
     jump.setTitle = [this](const QString& caption) { Label1->setText(caption); };
     jump.AnaScrollPozisyonla = [this](int x, int y) { editor_->AnaScrollPozisyonla(x, y); };

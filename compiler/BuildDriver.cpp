@@ -1,11 +1,11 @@
-#include "build/BuildDriver.h"
+#include "compiler/BuildDriver.h"
 
-#include "build/ConditionOptimizer.h"
-#include "build/ElementCodeGenerator.h"
-#include "build/LadderExpression.h"
-#include "build/ModuleCode.h"
-#include "build/ProjectImage.h"
-#include "build/ProgramSections.h"
+#include "compiler/ConditionOptimizer.h"
+#include "compiler/ElementCodeGenerator.h"
+#include "compiler/LadderExpression.h"
+#include "compiler/ModuleCode.h"
+#include "compiler/ProjectImage.h"
+#include "compiler/ProgramSections.h"
 #include "core/ProjectChecksum.h"
 #include "core/Texts.h"
 #include "platform/process/HiddenRun.h"
@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-namespace buildsys {
+namespace compiler {
 
 namespace {
 
@@ -387,4 +387,4 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     return out;
 }
 
-} // namespace buildsys
+} // namespace compiler

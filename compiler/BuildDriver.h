@@ -8,7 +8,7 @@
 // simulator (compiler1 in comp_sim, giving the program comp_sim/demo). Every other revision
 // (600 included) has no scripts of its own and fails with a message.
 
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 
@@ -18,7 +18,7 @@
 
 namespace platform { class Prompts; }
 
-namespace buildsys {
+namespace compiler {
 
 inline constexpr int kSimulatorRevision = 777;
 
@@ -74,4 +74,4 @@ private:
     BuildErrorList errors_;
 };
 
-} // namespace buildsys
+} // namespace compiler

@@ -1,8 +1,8 @@
-#include "build/BuildErrorGrid.h"
+#include "compiler/BuildErrorGrid.h"
 
 #include <QHeaderView>
 
-namespace buildsys {
+namespace compiler {
 
 BuildErrorGrid::BuildErrorGrid(QWidget* parent) : QTableWidget(0, BuildErrorRow::kColumns, parent)
 {
@@ -69,4 +69,4 @@ bool BuildErrorGrid::AdvStringGrid1Click(db::Database& project, const core::Lang
     return row && jumpToError(*row, project, language, jump);
 }
 
-} // namespace buildsys
+} // namespace compiler

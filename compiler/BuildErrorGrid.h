@@ -3,13 +3,13 @@
 // message, and the hidden Kx, Ky, Layerindex that the jump reads), whole rows selected, no
 // editing.
 
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 
 #include <QTableWidget>
 
 #include <optional>
 
-namespace buildsys {
+namespace compiler {
 
 class BuildErrorGrid : public QTableWidget {
 public:
@@ -27,4 +27,4 @@ public:
     bool AdvStringGrid1Click(db::Database& project, const core::Language& language, const ErrorJump& jump);
 };
 
-} // namespace buildsys
+} // namespace compiler

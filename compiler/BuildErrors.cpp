@@ -1,8 +1,8 @@
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 
 #include "ladder/LadderGrid.h"
 
-namespace buildsys {
+namespace compiler {
 
 bool BuildErrorList::add(int kind, int KId, const QString& text)
 {
@@ -106,4 +106,4 @@ bool jumpToError(const BuildErrorRow& row, db::Database& project, const core::La
     return true;
 }
 
-} // namespace buildsys
+} // namespace compiler

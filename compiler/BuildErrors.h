@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace buildsys {
+namespace compiler {
 
 // One build error: kind (1 counters, 2 every other check; never read), the element, the text.
 struct Thata {
@@ -93,4 +93,4 @@ struct ErrorJump {
 bool jumpToError(const BuildErrorRow& row, db::Database& project, const core::Language& language,
                  const ErrorJump& jump);
 
-} // namespace buildsys
+} // namespace compiler

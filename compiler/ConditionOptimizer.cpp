@@ -1,6 +1,6 @@
-#include "build/ConditionOptimizer.h"
+#include "compiler/ConditionOptimizer.h"
 
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace buildsys {
+namespace compiler {
 
 namespace {
 
@@ -261,4 +261,4 @@ QStringList Coptimize(const QStringList& program)
     return out;
 }
 
-} // namespace buildsys
+} // namespace compiler

@@ -21,7 +21,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace buildsys {
+namespace compiler {
 
 inline const QString kOptimizeStart = QStringLiteral("//OptimiezeStart");
 inline const QString kConstantSection = QStringLiteral("//Sabit Bolum");
@@ -34,4 +34,4 @@ QString ayikla(const QString& line);
 // The optimised text of a program text.
 QStringList Coptimize(const QStringList& program);
 
-} // namespace buildsys
+} // namespace compiler

@@ -1,8 +1,8 @@
-#include "build/ElementCodeGenerator.h"
+#include "compiler/ElementCodeGenerator.h"
 
 #include "core/OperandAreas.h"
 
-namespace buildsys {
+namespace compiler {
 
 namespace {
 
@@ -605,4 +605,4 @@ void ElementCodeGenerator::KosulCompile(const QString& expression)
     }
 }
 
-} // namespace buildsys
+} // namespace compiler

@@ -9,8 +9,8 @@
 //
 // Families by firmware revision: older 271..300, newer 500..600, simulator 777.
 
-#include "build/BuildErrors.h"
-#include "build/ProgramSections.h"
+#include "compiler/BuildErrors.h"
+#include "compiler/ProgramSections.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 
@@ -21,7 +21,7 @@
 
 #include <array>
 
-namespace buildsys {
+namespace compiler {
 
 // One parameter of an element, as stored (Opr "#" a constant, "??" never entered).
 struct TParametre {
@@ -118,4 +118,4 @@ private:
     int statementVariable_ = 0;
 };
 
-} // namespace buildsys
+} // namespace compiler

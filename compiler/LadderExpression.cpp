@@ -1,10 +1,10 @@
-#include "build/LadderExpression.h"
+#include "compiler/LadderExpression.h"
 
 #include "ladder/LadderGrid.h"
 
 #include <algorithm>
 
-namespace buildsys {
+namespace compiler {
 
 QHash<int, ExpressionInstruction> loadExpressionCatalogue(db::Database& catalogue)
 {
@@ -452,4 +452,4 @@ QStringList LadderExpressionBuilder::translate(int keyId)
     return out;
 }
 
-} // namespace buildsys
+} // namespace compiler

@@ -9,7 +9,7 @@
 // cell column g (gap 0 is the rail). Node 10k + g is gap g of row k, with links left, up,
 // right, down (-1 none, -2 the rail). Rows 0..4999.
 
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 
@@ -19,7 +19,7 @@
 #include <functional>
 #include <vector>
 
-namespace buildsys {
+namespace compiler {
 
 // An instruction as the translator sees it.
 struct ExpressionInstruction {
@@ -112,4 +112,4 @@ private:
     std::vector<std::vector<int>> paths_;
 };
 
-} // namespace buildsys
+} // namespace compiler

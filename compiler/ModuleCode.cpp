@@ -1,6 +1,6 @@
-#include "build/ModuleCode.h"
+#include "compiler/ModuleCode.h"
 
-namespace buildsys {
+namespace compiler {
 
 void ModulCompile4(QStringList& mainCode, db::Database& project)
 {
@@ -18,4 +18,4 @@ void ModulCompile5_NewCPU(QStringList& mainCode, db::Database& project)
              << QStringLiteral("int app_proc(void){") << QStringLiteral(" int params[20];");
 }
 
-} // namespace buildsys
+} // namespace compiler

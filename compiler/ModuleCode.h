@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace buildsys {
+namespace compiler {
 
 // Revisions 271 to 300: a CPU alone needs no bus code.
 void ModulCompile4(QStringList& mainCode, db::Database& project);
@@ -14,4 +14,4 @@ void ModulCompile4(QStringList& mainCode, db::Database& project);
 // app_proc.
 void ModulCompile5_NewCPU(QStringList& mainCode, db::Database& project);
 
-} // namespace buildsys
+} // namespace compiler

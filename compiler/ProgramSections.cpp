@@ -1,6 +1,6 @@
-#include "build/ProgramSections.h"
+#include "compiler/ProgramSections.h"
 
-#include "build/ConditionOptimizer.h"
+#include "compiler/ConditionOptimizer.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 #include "platform/prompts/Prompts.h"
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace buildsys {
+namespace compiler {
 
 bool powerOnApplies(int revision)
 {
@@ -281,4 +281,4 @@ bool KomutAltProgramlarEkleNewPLC(QStringList& output, const BuildLists& lists)
     return true;
 }
 
-} // namespace buildsys
+} // namespace compiler

@@ -12,7 +12,7 @@
 
 namespace platform { class Prompts; }
 
-namespace buildsys {
+namespace compiler {
 
 // The line lists and flags of one build that the sections read and refill.
 struct BuildLists {
@@ -81,4 +81,4 @@ SectionResult layerCompekle(QStringList& output, BuildLists& lists, BuildFlags& 
 SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildFlags& flags,
                                   const TranslatePage& translate);
 
-} // namespace buildsys
+} // namespace compiler

@@ -1,10 +1,10 @@
-#include "build/ProjectImage.h"
+#include "compiler/ProjectImage.h"
 
 #include <QHash>
 
 #include <cstring>
 
-namespace buildsys {
+namespace compiler {
 
 namespace {
 
@@ -108,4 +108,4 @@ QByteArray uploadimajyaz(db::Database& project, bool uploadEnabled, QString* upl
     return out;
 }
 
-} // namespace buildsys
+} // namespace compiler

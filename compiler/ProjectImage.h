@@ -8,10 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
-namespace buildsys {
+namespace compiler {
 
 // The image of the open project (uploadimajyaz). `uploadSifre` (may be null) gets the
 // password written: ProjeData.PassWord trimmed, or "NOUPLOAD1" with the marker.
 QByteArray uploadimajyaz(db::Database& project, bool uploadEnabled, QString* uploadSifre = nullptr);
 
-} // namespace buildsys
+} // namespace compiler

@@ -3,7 +3,7 @@
 // contacts across the first two cells and a second coil stacked under the first.
 
 #include "../BenchProduct.h"
-#include "build/LadderExpression.h"
+#include "compiler/LadderExpression.h"
 #include "core/NewProject.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ namespace {
 struct ExpressionProject {
     bench::BenchProduct product;
     int mainKey = -1;
-    QHash<int, buildsys::ExpressionInstruction> catalogue;
+    QHash<int, compiler::ExpressionInstruction> catalogue;
 
     ExpressionProject()
     {
@@ -37,7 +37,7 @@ struct ExpressionProject {
             link(2, k); link(4, k);
         }
         t.commit();
-        catalogue = buildsys::loadExpressionCatalogue(product.dm->s1);
+        catalogue = compiler::loadExpressionCatalogue(product.dm->s1);
     }
 };
 
@@ -53,7 +53,7 @@ void BM_TranslateProject(benchmark::State& state)
     const int elements = p.product.dm->D1.scalar(QStringLiteral("select count(*) from KontakLayout")).toInt();
     int texts = 0;
     for (auto _ : state) {
-        buildsys::LadderExpressionBuilder b(p.product.dm->D1, p.catalogue);
+        compiler::LadderExpressionBuilder b(p.product.dm->D1, p.catalogue);
         const QStringList out = b.translate(p.mainKey);
         texts = int(out.size());
         benchmark::DoNotOptimize(out);

@@ -3,7 +3,7 @@
 // build-error grid.
 
 #include "WindowFixture.h"
-#include "build/BuildErrorGrid.h"
+#include "compiler/BuildErrorGrid.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/canvas/Layer.h"
 

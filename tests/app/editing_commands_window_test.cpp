@@ -2,9 +2,9 @@
 // paste and delete from their actions, and the build-error grid's jump.
 
 #include "WindowFixture.h"
-#include "build/BuildErrorGrid.h"
+#include "compiler/BuildErrorGrid.h"
 #include "ladder/Clipboard.h"
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrors.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderShapes.h"
 #include "platform/canvas/DrawingCanvas.h"
@@ -67,9 +67,9 @@ TEST_F(EditingCommandsWindowTest, BuildErrorRowJumpsToItsElement)
 {
     const int key = form->PanEkran->layer(0)->keyId();
     const int kid = dm->YeniKyt(key, 0, 2, 32 + 72 * 3, 18 + 102 * 2);
-    buildsys::BuildErrorList errors;
+    compiler::BuildErrorList errors;
     errors.add(1, kid, QStringLiteral("a fault"));
-    form->frame().AdvStringGrid1->setErrorRows(buildsys::compilerhatagoster(dm->D1, dm->s1, dm->language, errors));
+    form->frame().AdvStringGrid1->setErrorRows(compiler::compilerhatagoster(dm->D1, dm->s1, dm->language, errors));
     ASSERT_EQ(form->frame().AdvStringGrid1->rowCount() > 0, true);
     form->frame().AdvStringGrid1->selectRow(form->frame().AdvStringGrid1->rowCount() - 1);
     form->AdvStringGrid1Click();

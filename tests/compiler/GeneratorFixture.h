@@ -3,7 +3,7 @@
 // shipped operand catalogue.
 
 #include "ProjectFixture.h"
-#include "build/ElementCodeGenerator.h"
+#include "compiler/ElementCodeGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace testsupport {
 
 // A parameter: an operand "MI 5" or a constant "# 3".
-inline buildsys::TParametre par(const char* area, const char* address)
+inline compiler::TParametre par(const char* area, const char* address)
 {
     struct Row { const char* area; int id; const char* on; const char* esk; };
     static const Row rows[] = {{"MI", 1, "MI[", ""},    {"MF", 2, "MF[", ""},     {"QP", 3, "QP[", "QPEsk"},
                                {"IP", 4, "IP[", "IPEsk"}, {"MB", 5, "MB[", "MBEsk"}, {"SB", 6, "SB[", "SBEsk"},
                                {"TM", 7, "Tst[", "TstEsk"}, {"TV", 8, "Tcnt[", ""}, {"SI", 9, "SI[", ""},
                                {"CN", 10, "CN[", "CNEsk"}, {"MW", 11, "MW[", ""}};
-    buildsys::TParametre p;
+    compiler::TParametre p;
     p.Opr = QString::fromUtf8(area);
     p.AdresStr = QString::fromUtf8(address);
     for (const Row& r : rows)
@@ -37,24 +37,24 @@ inline buildsys::TParametre par(const char* area, const char* address)
 
 class GeneratorTest : public ProjectTest {
 protected:
-    buildsys::BuildLists lists;
-    buildsys::BuildFlags flags;
-    buildsys::BuildErrorList errors;
-    std::unique_ptr<buildsys::ElementCodeGenerator> generator;
+    compiler::BuildLists lists;
+    compiler::BuildFlags flags;
+    compiler::BuildErrorList errors;
+    std::unique_ptr<compiler::ElementCodeGenerator> generator;
 
     void SetUp() override
     {
         ProjectTest::SetUp();
-        generator = std::make_unique<buildsys::ElementCodeGenerator>(lists, flags, errors, &dm->language);
+        generator = std::make_unique<compiler::ElementCodeGenerator>(lists, flags, errors, &dm->language);
     }
-    buildsys::ElementCodeGenerator& gen() { return *generator; }
+    compiler::ElementCodeGenerator& gen() { return *generator; }
     // The text of an error entry: the operand prefix and the language text.
     QString text(int id, const QString& prefix = {}) const { return prefix + dm->language.caption(core::TXT(id)); }
 
     // An element of kind `kind`, parameters in P order (P1 first).
-    void el(int KId, int kind, QList<buildsys::TParametre> params = {})
+    void el(int KId, int kind, QList<compiler::TParametre> params = {})
     {
-        gen().addElement(KId, buildsys::GeneratorElement{kind, std::move(params)});
+        gen().addElement(KId, compiler::GeneratorElement{kind, std::move(params)});
     }
     // The statement of one expression alone.
     QStringList statement(const QString& expression)
@@ -67,7 +67,7 @@ protected:
     QStringList errorTexts() const
     {
         QStringList out;
-        for (const buildsys::Thata& t : errors.entries())
+        for (const compiler::Thata& t : errors.entries())
             out << QStringLiteral("%1:%2:").arg(t.kind).arg(t.KId) + t.text;
         return out;
     }

@@ -32,7 +32,7 @@ protected:
         gen().setSubprogramCount(3);
         lists.currentTimerLines << QStringLiteral("{"); // the head of the timer block
 
-        const QList<std::pair<int, QList<buildsys::TParametre>>> conditions = {
+        const QList<std::pair<int, QList<compiler::TParametre>>> conditions = {
             {1, {par("IP", "1")}},
             {2, {par("MB", "2")}},
             {3, {}},
@@ -57,7 +57,7 @@ protected:
         el(100, 26, {par("QP", "1")});
         gen().KosulCompile(expression + QStringLiteral("):100"));
 
-        const QList<std::pair<int, QList<buildsys::TParametre>>> outputs = {
+        const QList<std::pair<int, QList<compiler::TParametre>>> outputs = {
             {27, {par("QP", "2")}},
             {6, {par("MB", "10")}},
             {7, {par("TM", "5")}},

@@ -3,8 +3,8 @@
 // the build scripts.
 
 #include "BuildFixture.h"
-#include "build/BuildDriver.h"
-#include "build/ProjectImage.h"
+#include "compiler/BuildDriver.h"
+#include "compiler/ProjectImage.h"
 #include "core/ProjectChecksum.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
@@ -67,9 +67,9 @@ protected:
                             QString::fromUtf8(values[i][0]), QString::fromUtf8(values[i][1]),
                             QString::fromUtf8(values[i][2]).toInt());
     }
-    buildsys::BuildSetup setup(int revision = 0)
+    compiler::BuildSetup setup(int revision = 0)
     {
-        buildsys::BuildSetup s;
+        compiler::BuildSetup s;
         s.revision = revision;
         s.productFolder = product.root();
         s.programFolder = programFolder.path();
@@ -122,8 +122,8 @@ TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
     stale.write("stale");
     stale.close();
 
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    const buildsys::BuildOutcome r = driver.maincompiler(1, setup());
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const compiler::BuildOutcome r = driver.maincompiler(1, setup());
     ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
                            << r.programText.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(r.abort);
@@ -190,7 +190,7 @@ TEST_F(DriverTest, ABlockOfAnotherSizeIsRefused)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
         GTEST_SKIP() << "no host compiler";
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
     ASSERT_EQ(driver.maincompiler(1, setup()).result, 1);
     const std::string name = "/talo_sim_small_" + std::to_string(getpid());
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
@@ -230,12 +230,12 @@ TEST_F(DriverTest, AFailingScriptFailsTheBuild)
         old.write("old program");
         old.close();
         fakeCompiler(c.compiler);
-        buildsys::BuildSetup s = setup();
+        compiler::BuildSetup s = setup();
         s.scriptTimeoutMs = c.limitMs;
-        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
         QElapsedTimer t;
         t.start();
-        const buildsys::BuildOutcome r = driver.maincompiler(1, s);
+        const compiler::BuildOutcome r = driver.maincompiler(1, s);
         EXPECT_LT(t.elapsed(), 4000);
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(r.abort);
@@ -269,7 +269,7 @@ TEST_F(DriverTest, BuildCleansTheProjectTables)
     dm->D1.exec(QStringLiteral("UPDATE KontakParList SET AdresStr = '' WHERE AdresStr = '2'"));
     put(900, 0, 5, 5);
     fakeCompiler("exit 1");
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
     driver.maincompiler(1, setup());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KontakParList WHERE AdresStr = ''")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM KontakLayout WHERE KTipID = 0")), 0);
@@ -280,10 +280,10 @@ TEST_F(DriverTest, BuildCleansTheProjectTables)
 // and run nothing.
 TEST_F(DriverTest, RevisionsWithoutBuildFilesFail)
 {
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
     for (int revision : {250, 301, 499, 600, 601, 777}) {
         SCOPED_TRACE(revision);
-        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(revision));
+        const compiler::BuildOutcome r = driver.maincompiler(0, setup(revision));
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(r.abort);
         EXPECT_EQ(r.messages.size(), 1);
@@ -311,12 +311,12 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
     const QString lib = product.compLibDir();
     for (int revision : {271, 280, 300}) {
         SCOPED_TRACE(revision);
-        buildsys::BuildSetup s = setup(revision);
+        compiler::BuildSetup s = setup(revision);
         s.projectImage = QByteArray(36, '\x5A');
-        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const compiler::BuildOutcome r = driver.maincompiler(0, s);
         QStringList faults;
-        for (const buildsys::Thata& t : driver.errors().entries())
+        for (const compiler::Thata& t : driver.errors().entries())
             faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
         ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
                                << faults.join(QLatin1Char('\n')).toStdString() << "\n"
@@ -336,7 +336,7 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
         crc.closeWriteChannel();
         ASSERT_TRUE(crc.waitForFinished(5000));
         EXPECT_EQ(QString::fromUtf8(crc.readAll()).split(QLatin1Char(' ')).first().toUInt(), le32(image, image.size() - 4));
-        EXPECT_EQ(r.checksum, buildsys::BuildDriver::checksumOf(image));
+        EXPECT_EQ(r.checksum, compiler::BuildDriver::checksumOf(image));
         EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
         const qint64 size = image.size();
         EXPECT_EQ(r.messages, (QStringList{text(517), text(249) + QString::number(size - 3600) + " Byte. " + text(250) +
@@ -358,15 +358,15 @@ TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
     if (HasFatalFailure())
         return;
     const QString lib = product.compLibDir();
-    buildsys::BuildSetup s = setup(550); // upload off: the driver appends the marker
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+    compiler::BuildSetup s = setup(550); // upload off: the driver appends the marker
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const compiler::BuildOutcome r = driver.maincompiler(0, s);
     ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
                            << r.programText.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(r.abort);
     const QByteArray& image = r.programImage;
     EXPECT_EQ(image.left(4), "VORN"); // the program's header comes first
-    EXPECT_TRUE(image.endsWith(buildsys::uploadimajyaz(dm->D1, false)));
+    EXPECT_TRUE(image.endsWith(compiler::uploadimajyaz(dm->D1, false)));
     EXPECT_EQ(r.checksum, "AFBE001E");
     EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
     const qint64 size = image.size();
@@ -395,8 +395,8 @@ TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
         f.write("#!/bin/sh\nexit 0\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(280));
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const compiler::BuildOutcome r = driver.maincompiler(0, setup(280));
         EXPECT_EQ(r.result, 0);
         EXPECT_TRUE(r.abort);
         EXPECT_EQ(r.messages, QStringList{text(248)});
@@ -405,11 +405,11 @@ TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
             EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(n)))) << n;
         f.remove();
     }
-    buildsys::BuildSetup s = setup(280);
+    compiler::BuildSetup s = setup(280);
     s.uploadEnabled = true;
     s.projectImage = QByteArray(60000, '\x11');
-    buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    const buildsys::BuildOutcome r = driver.maincompiler(0, s);
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const compiler::BuildOutcome r = driver.maincompiler(0, s);
     EXPECT_EQ(r.result, 1);
     EXPECT_TRUE(r.abort);
     ASSERT_EQ(r.messages.size(), 2);
@@ -420,7 +420,7 @@ TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
 TEST_F(DriverTest, ProjectImageAndMarker)
 {
     QString sifre;
-    const QByteArray marker = buildsys::uploadimajyaz(dm->D1, false, &sifre);
+    const QByteArray marker = compiler::uploadimajyaz(dm->D1, false, &sifre);
     EXPECT_EQ(sifre, "NOUPLOAD1");
     EXPECT_EQ(marker.toHex(), QByteArray("4e004f00550050004c004f004100440031002000" "0000000000000000" "e703cdab1e00beaf"));
 
@@ -432,7 +432,7 @@ TEST_F(DriverTest, ProjectImageAndMarker)
     dm->D1.exec(QStringLiteral("UPDATE KontakParList SET AdresStr = '1,5' WHERE AdresStr = '2'"));
     dm->D1.exec(QStringLiteral("DELETE FROM MODULLER"));
     dm->D1.insert(QStringLiteral("MODULLER"), {QStringLiteral("MODULID"), QStringLiteral("SLOTNO")}, {29, 2});
-    const QByteArray image = buildsys::uploadimajyaz(dm->D1, true, &sifre);
+    const QByteArray image = compiler::uploadimajyaz(dm->D1, true, &sifre);
     EXPECT_EQ(sifre, "abc");
     const int L = count(QStringLiteral("SELECT COUNT(*) FROM KontakLayout"));
     const int P = count(QStringLiteral("SELECT COUNT(*) FROM KontakParList"));
@@ -464,9 +464,9 @@ TEST_F(DriverTest, ProjectImageAndMarker)
 
 TEST(DriverChecksum, LastFourBytesLittleEndian)
 {
-    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("00112233aabbccdd")), "DDCCBBAA");
-    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("01000000")), "00000001");
-    EXPECT_EQ(buildsys::BuildDriver::checksumOf(QByteArray::fromHex("0102")), "");
+    EXPECT_EQ(compiler::BuildDriver::checksumOf(QByteArray::fromHex("00112233aabbccdd")), "DDCCBBAA");
+    EXPECT_EQ(compiler::BuildDriver::checksumOf(QByteArray::fromHex("01000000")), "00000001");
+    EXPECT_EQ(compiler::BuildDriver::checksumOf(QByteArray::fromHex("0102")), "");
 }
 
 } // namespace
@@ -493,8 +493,8 @@ TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
             prompts.expectMessage(text(252));   // the power-on block leaves the value out
             prompts.expectMessage(text(252));   // the analog input set-up refuses the build
         }
-        buildsys::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        const buildsys::BuildOutcome r = driver.maincompiler(0, setup(550));
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const compiler::BuildOutcome r = driver.maincompiler(0, setup(550));
         ASSERT_EQ(r.result, c.result) << r.messages.join(QLatin1Char('\n')).toStdString();
         if (c.line)
             EXPECT_TRUE(r.programText.contains(QString::fromLatin1(c.line)));

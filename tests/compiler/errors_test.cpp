@@ -1,13 +1,13 @@
 #include "BuildFixture.h"
-#include "build/BuildErrorGrid.h"
-#include "build/BuildErrors.h"
+#include "compiler/BuildErrorGrid.h"
+#include "compiler/BuildErrors.h"
 
 #include <QHeaderView>
 
 #include <gtest/gtest.h>
 
 using namespace testsupport;
-using namespace buildsys;
+using namespace compiler;
 
 namespace {
 

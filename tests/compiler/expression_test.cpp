@@ -1,20 +1,20 @@
 #include "BuildFixture.h"
-#include "build/LadderExpression.h"
+#include "compiler/LadderExpression.h"
 
 #include <gtest/gtest.h>
 
 using namespace testsupport;
-using buildsys::LadderExpressionBuilder;
+using compiler::LadderExpressionBuilder;
 
 namespace {
 
 class ExpressionTest : public BuildTest {
 protected:
-    buildsys::BuildErrorList errors;
+    compiler::BuildErrorList errors;
 
     QStringList translate(int key = -1)
     {
-        LadderExpressionBuilder b(dm->D1, buildsys::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
+        LadderExpressionBuilder b(dm->D1, compiler::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
         return b.translate(key < 0 ? mainKey : key);
     }
 };
@@ -99,11 +99,11 @@ TEST_F(ExpressionTest, EachSubprogramPageIsTranslatedOnItsOwn)
     put(11, NO, 0, 0, sub);
     put(12, NO, 1, 0, sub);
     put(21, OUT, 2, 0, sub);
-    EXPECT_EQ(buildsys::keyOfLayer(dm->D1, 1), sub);
+    EXPECT_EQ(compiler::keyOfLayer(dm->D1, 1), sub);
     EXPECT_EQ(translate(), QStringList{"((_10_)):20"});
     EXPECT_EQ(translate(sub), QStringList{"((_11_)&&(_12_)):21"});
     // The builder is reused page after page: nothing of the previous page stays.
-    LadderExpressionBuilder b(dm->D1, buildsys::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
+    LadderExpressionBuilder b(dm->D1, compiler::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
     EXPECT_EQ(b.translate(sub), QStringList{"((_11_)&&(_12_)):21"});
     EXPECT_EQ(b.translate(mainKey), QStringList{"((_10_)):20"});
 }
@@ -119,7 +119,7 @@ TEST_F(ExpressionTest, FaultsOfThePageAreBuildErrorsWithTheElement)
     put(10, NO, 0, 1);
     put(21, OUT, 1, 1);
     QStringList compiled;
-    LadderExpressionBuilder b(dm->D1, buildsys::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
+    LadderExpressionBuilder b(dm->D1, compiler::loadExpressionCatalogue(dm->s1), &errors, &dm->language);
     b.KosulCompile = [&](const QString& e) { compiled << e; };
     b.laddergridload(mainKey);
     b.laddernodegraph();

@@ -12,7 +12,7 @@ QString err(int kind, int KId, const QString& text) { return QStringLiteral("%1:
 struct LinesCase {
     const char* name;
     int kind;
-    QList<buildsys::TParametre> P; // P1 first
+    QList<compiler::TParametre> P; // P1 first
     QStringList then;              // without the leading "{"
     QStringList otherwise;         // without "else", "{"
     const char* condition = " 1 ";
@@ -62,12 +62,12 @@ TEST_F(GeneratorTest, ArithmeticMovesAndBitOperations)
     int KId = 10;
     for (const LinesCase& c : cases) {
         el(KId, c.kind, c.P);
-        const buildsys::tkosulsonuc r = gen().KontakCompile(KId, 1);
+        const compiler::tkosulsonuc r = gen().KontakCompile(KId, 1);
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition)) << c.name;
         EXPECT_EQ(r.thenLines, QStringList{"{"} + c.then) << c.name;
         EXPECT_EQ(r.elseLines, (QStringList{"else", "{"} + c.otherwise)) << c.name;
         // As a condition: the same condition and no lines.
-        const buildsys::tkosulsonuc asCondition = gen().KontakCompile(KId, 0);
+        const compiler::tkosulsonuc asCondition = gen().KontakCompile(KId, 0);
         EXPECT_EQ(asCondition.condition, QString::fromUtf8(c.condition)) << c.name;
         EXPECT_EQ(asCondition.thenLines, QStringList{"{"}) << c.name;
         ++KId;

@@ -2,7 +2,7 @@
 #include "core/NewProject.h"
 
 using namespace testsupport;
-using buildsys::ElementCodeGenerator;
+using compiler::ElementCodeGenerator;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(GeneratorTest, ConstantsAreWrittenSoThatTheyCompile)
 TEST_F(GeneratorTest, OutsideTextNeverReachesTheProgram)
 {
     // Constants and addresses that are no numbers in range are errors and give no code.
-    struct Case { buildsys::TParametre p; int textId; };
+    struct Case { compiler::TParametre p; int textId; };
     const Case cases[] = {
         {par("#", "1);system(\"x\""), 605}, {par("#", "0x10"), 605}, {par("#", "1e3"), 605}, {par("#", " 5"), 605},
         {par("#", ""), 605},                {par("MI", "1]+MI[2"), 604}, {par("MI", "$10"), 604},
@@ -113,7 +113,7 @@ TEST_F(GeneratorTest, ElementsWithoutCodeAreErrorsNamingTheElement)
 
 TEST_F(GeneratorTest, ConditionTexts)
 {
-    struct Case { int kind; QList<buildsys::TParametre> P; const char* condition; };
+    struct Case { int kind; QList<compiler::TParametre> P; const char* condition; };
     const Case cases[] = {
         {2, {par("IP", "3")}, "IP[3]"},
         {1, {par("TM", "4")}, "!Tst[4]"},
@@ -135,7 +135,7 @@ TEST_F(GeneratorTest, ConditionTexts)
     int KId = 10;
     for (const Case& c : cases) {
         el(KId, c.kind, c.P);
-        const buildsys::tkosulsonuc r = gen().KontakCompile(KId, 0);
+        const compiler::tkosulsonuc r = gen().KontakCompile(KId, 0);
         EXPECT_EQ(r.condition, QString::fromUtf8(c.condition)) << c.kind;
         EXPECT_EQ(r.thenLines, QStringList{"{"}) << c.kind;
         ++KId;
@@ -162,7 +162,7 @@ TEST_F(GeneratorTest, EdgeContactsShareOneEndBlockLinePerOperand)
 
 TEST_F(GeneratorTest, CoilLines)
 {
-    struct Case { int kind; buildsys::TParametre p; QStringList then; QStringList otherwise; };
+    struct Case { int kind; compiler::TParametre p; QStringList then; QStringList otherwise; };
     const Case cases[] = {
         {26, par("MB", "5"), {"{", "MB[5]=1; "}, {"else", "{", "MB[5]=0; "}},
         {27, par("QP", "5"), {"{", "QP[5]=0; "}, {"else", "{", "QP[5]=1; "}},
@@ -174,7 +174,7 @@ TEST_F(GeneratorTest, CoilLines)
     int KId = 10;
     for (const Case& c : cases) {
         el(KId, c.kind, {c.p});
-        const buildsys::tkosulsonuc r = gen().KontakCompile(KId, 1);
+        const compiler::tkosulsonuc r = gen().KontakCompile(KId, 1);
         EXPECT_EQ(r.condition, " 1 ");
         EXPECT_EQ(r.thenLines, c.then) << c.kind;
         EXPECT_EQ(r.elseLines, c.otherwise) << c.kind;
@@ -247,11 +247,11 @@ TEST_F(GeneratorLoadTest, PNumberingFollowsTheParameterRowsDescending)
     dm->DBParUpdate(reset, r2.rows()[0].value(QStringLiteral("KeyprmtId")).toInt(), QStringLiteral("3"),
                     QStringLiteral("TM"), 7);
 
-    buildsys::BuildLists lists;
-    buildsys::BuildFlags flags;
-    buildsys::BuildErrorList errors;
+    compiler::BuildLists lists;
+    compiler::BuildFlags flags;
+    compiler::BuildErrorList errors;
     ElementCodeGenerator gen(lists, flags, errors, &dm->language);
-    gen.setElements(buildsys::loadGeneratorElements(dm->D1, dm->s1));
+    gen.setElements(compiler::loadGeneratorElements(dm->D1, dm->s1));
     gen.KosulCompile(QStringLiteral("((_%1_)):%2").arg(KId).arg(reset));
     EXPECT_EQ(lists.statements, (QStringList{" ", "if (( (MI[2]==5) ))", "{", "Teng[3] =0; ", "Tst[3] =0; ",
                                              "Tcnt[3] =0; ", "}", "else", "{", "};"}));

@@ -1,10 +1,10 @@
 #include "BuildFixture.h"
-#include "build/BuildErrors.h"
-#include "build/ConditionOptimizer.h"
+#include "compiler/BuildErrors.h"
+#include "compiler/ConditionOptimizer.h"
 
 #include <gtest/gtest.h>
 
-using namespace buildsys;
+using namespace compiler;
 
 namespace {
 

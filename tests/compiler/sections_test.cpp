@@ -1,11 +1,11 @@
 #include "BuildFixture.h"
-#include "build/ProgramSections.h"
+#include "compiler/ProgramSections.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
 using namespace testsupport;
-using namespace buildsys;
+using namespace compiler;
 
 namespace {
 
