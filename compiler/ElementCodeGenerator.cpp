@@ -69,6 +69,7 @@ void ElementCodeGenerator::reset()
     timerUsed_.fill(false);
     counterUsed_.fill(false);
     counterOperands_.fill(QString());
+    instructions_ = InstructionState();
     timerLinesPending_ = false;
     statementVariable_ = 0;
 }
@@ -95,6 +96,7 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
             return false;
         }
         Operand o;
+        o.area = p.Opr;
         if (p.Opr == QLatin1String("#")) {
             const std::optional<QString> c = core::plainConstant(p.AdresStr);
             if (!c) {
@@ -520,8 +522,10 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             return true;
         const bool older = isOlderFamily(flags_.revision) || flags_.revision == 777;
         const bool newer = isNewerFamily(flags_.revision);
-        if (!older && !newer)
+        if (!older && !newer) {
+            noFamilyCode(KId);
             return true;
+        }
         if (flags_.inSubprogram) {
             error(2, KId, core::TXT(601));
             return true;
@@ -545,6 +549,8 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
     }
 
     default:
+        if (const std::optional<bool> done = compileInstruction(KId, kind, mode, P, r))
+            return *done;
         // A kind without code would leave an empty condition or a missing output: an error
         // naming the element, never a silent gap in the program.
         error(2, KId, core::TXT(603));

@@ -10,6 +10,7 @@
 // Families by firmware revision: older 271..300, newer 500..600, simulator 777.
 
 #include "compiler/BuildErrors.h"
+#include "compiler/InstructionState.h"
 #include "compiler/ProgramSections.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
@@ -20,6 +21,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace compiler {
 
@@ -82,6 +84,9 @@ public:
 
     // The count operand text of counter m (empty when none).
     QString counterOperand(int m) const;
+    // Ports, counters and running numbers of the hardware and procedure instructions.
+    InstructionState& instructionState() { return instructions_; }
+    const InstructionState& instructionState() const { return instructions_; }
 
     static constexpr int kCoilBits = 1024;
     static constexpr int kTimers = 128;
@@ -94,6 +99,7 @@ private:
         QString text;     // op(Pn)
         QString address;  // Adr(Pn): the parsed address, or the constant as normalised
         QString prefix, suffix, esk;
+        QString area;     // the area code (Opr), "#" for a constant
     };
 
     bool prepare(int KId, const GeneratorElement& e, QList<Operand>& ops);
@@ -102,6 +108,22 @@ private:
     bool compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
     void coilCheck(int KId, const Operand& o, bool normal);
     void addTimerBlock(int kind, const QString& n);
+
+    // The instruction kinds of the serial ports, Modbus, pulse outputs, clock and encoder
+    // (InstructionCodeSerial.cpp), the data block and conversion kinds
+    // (InstructionCodeData.cpp) and the kinds that write procedures
+    // (InstructionProcedures.cpp). nullopt: not one of theirs.
+    std::optional<bool> compileInstruction(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
+    bool compileSerialKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    bool compileDataKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    bool compileProcedureKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    // Checks shared by those kinds; each records its fault.
+    bool needParameters(int KId, const QList<Operand>& P, int count);
+    bool needOperand(int KId, const Operand& o);                     // not a constant (604)
+    std::optional<int> constantInteger(int KId, const Operand& o);   // a whole constant (3112, 606)
+    bool blockInsideArea(int KId, const Operand& first, int count);  // first .. first+count-1 (604)
+    // An element whose kind the build's controller family has no code for (3110).
+    void noFamilyCode(int KId);
 
     BuildLists& lists_;
     BuildFlags& flags_;
@@ -114,6 +136,7 @@ private:
     std::array<bool, kTimers> timerUsed_{};
     std::array<bool, kCounters> counterUsed_{};
     std::array<QString, kCounters> counterOperands_;
+    InstructionState instructions_;
     bool timerLinesPending_ = false;
     int statementVariable_ = 0;
 };

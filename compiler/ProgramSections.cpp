@@ -257,7 +257,9 @@ bool KomutAltProgramlarEkle(QStringList& output, const BuildLists& lists, const 
         code.prepend(QStringLiteral(" char DigitAdet;"));
         code.prepend(QStringLiteral(" unsigned short VektorStart;"));
         code.prepend(QStringLiteral(" char ByteStart;"));
-        code << QStringLiteral("PassSubRoutine:");
+        // A label must be followed by a statement: the subprogram frame after it opens
+        // with a declaration.
+        code << QStringLiteral("PassSubRoutine:") << QStringLiteral(" ;");
     }
     if (code.isEmpty())
         return true;
@@ -273,9 +275,13 @@ bool KomutAltProgramlarEkleNewPLC(QStringList& output, const BuildLists& lists)
 {
     if (lists.subroutines.isEmpty())
         return true;
-    const int at = anchorLine(output, QStringLiteral("int app_proc(void){"));
+    int at = anchorLine(output, QStringLiteral("int app_proc(void){"));
     if (at < 0)
         return false;
+    // In front of the subprogram functions, which may call the procedures.
+    const int functions = int(output.indexOf(QStringLiteral("//****************************Procedure Start")));
+    if (functions >= 0 && functions < at)
+        at = functions;
     for (int i = 0; i < lists.subroutines.size(); ++i)
         output.insert(at + i, lists.subroutines[i]);
     return true;

@@ -47,7 +47,8 @@ bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core
 // framed with the declarations of the ASCII-to-integer procedure when one is used; false
 // when the anchor is missing and there is something to insert.
 bool KomutAltProgramlarEkle(QStringList& output, const BuildLists& lists, const BuildFlags& flags);
-// The same for the newer family: before "int app_proc(void){", without the frame.
+// The same for the newer family: before the subprogram functions that stand before
+// "int app_proc(void){" (before that line when there are none), without the frame.
 bool KomutAltProgramlarEkleNewPLC(QStringList& output, const BuildLists& lists);
 
 // The power-on block is written for revisions 200 to 300 and 500 to 600.

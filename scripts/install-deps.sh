@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev
   libsqlcipher-dev sqlcipher
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi
+  gcc-multilib
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
 )

@@ -68,6 +68,9 @@ enum {
 #define ENC_IN_Z 0x04
 #define ENC_DIR_AB 0x08
 
+/* The encoder position of the previous scan (the encoder set-up's direction bit). */
+extern int *SonEncoderCounter;
+
 /* High-speed output counters and their set and reset bits, per channel. */
 extern int hso_int_dng[3], hso_int_pulsadet[3], hso_int_yenilemeval[3];
 extern U8 *hso_set_bit[3], *hso_rst_bit[3];

@@ -3,6 +3,8 @@
 // host compiler.
 
 #include "GeneratorFixture.h"
+#include "compiler/ConditionOptimizer.h"
+#include "compiler/ProgramSections.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,10 +105,80 @@ protected:
             gen().KosulCompile(QStringLiteral("((_1_)&&(_%1_)):%2").arg(KId == 200 ? 100 : KId - 1).arg(KId));
             ++KId;
         }
+
+        // The hardware, data block and procedure instructions, each kind that declares
+        // locals twice, all on one condition, so that the optimiser meets them as well.
+        QList<std::pair<int, QList<compiler::TParametre>>> more = {
+            {58, {par("CN", "1")}},
+            {59, {par("#", "4"), par("MB", "100")}},
+            {60, {par("#", "4"), par("QP", "20")}},
+            {61, {par("MI", "60"), par("#", "-5")}},
+            {61, {par("MF", "60"), par("MF", "61")}},
+            {64, {par("#", "0"), par("#", "5"), par("MW", "20")}},
+            {64, {par("#", "1"), par("MI", "3"), par("MI", "40")}},
+            {65, {par("MF", "5"), par("MW", "10")}},
+            {66, {par("MW", "12"), par("MF", "5")}},
+            {74, {par("MI", "61"), par("#", "7"), par("#", "10"), par("MW", "30")}},
+            {74, {par("MI", "62"), par("MI", "1"), par("MI", "2"), par("MI", "100")}},
+            {76, {par("MI", "63"), par("MI", "64"), par("MI", "65"), par("MI", "66"), par("#", "90061")}},
+            {81, {par("#", "2"), par("MB", "200"), par("MW", "4")}},
+            {81, {par("MI", "5"), par("MB", "300"), par("MW", "40")}},
+        };
+        if (family != Family::Older)
+            more += QList<std::pair<int, QList<compiler::TParametre>>>{
+                {100, {par("MI", "70"), par("#", "10"), par("#", "4"), par("MI", "71")}},
+                {100, {par("MF", "70"), par("MI", "9"), par("#", "4"), par("MF", "71")}},
+            };
+        if (family != Family::Simulator) {
+            auto ascii = [](const char* port) {
+                return QList<compiler::TParametre>{par("MW", "80"), par("#", "32"), par("MB", "4"), par("MB", "3"),
+                                                   par("MB", "2"), par("MB", "1"), par("#", "13"), par("#", "1"),
+                                                   par("#", "8"), par("#", "1"), par("#", "9600"), par("#", port)};
+            };
+            auto request = [](const char* port, const char* local, const char* address, const char* remote,
+                              const char* count) {
+                return QList<compiler::TParametre>{par("#", count), par("#", remote), par(local, address), par("#", "17"),
+                                                   par("#", port)};
+            };
+            more += QList<std::pair<int, QList<compiler::TParametre>>>{
+                {39, {par("#", "1"), par("#", "8"), par("#", "0"), par("#", "9600"), par("MI", "3"), par("#", "1")}},
+                {55, {par("#", "2"), par("#", "7"), par("#", "2"), par("#", "19200"), par("#", "2")}},
+                {45, ascii("1")},
+                {45, ascii("2")},
+                {56, request("2", "MB", "400", "0", "20")},
+                {56, request("2", "MW", "50", "100040", "4")},
+                {57, request("2", "MB", "500", "16", "9")},
+                {57, request("2", "MB", "520", "32", "16")},
+                {57, request("2", "MB", "540", "48", "1")},
+                {57, request("2", "MW", "60", "40", "3")},
+                {57, request("2", "MW", "70", "44", "1")},
+                {34, {par("#", "0"), par("MI", "2"), par("#", "500")}},
+                {34, {par("#", "1"), par("#", "20"), par("MI", "3")}},
+                {35, {par("#", "0")}},
+                {40, {par("MI", "7"), par("#", "24"), par("#", "12"), par("#", "31"), par("#", "0"), par("SI", "1"),
+                      par("MI", "1")}},
+                {41, {par("MI", "9"), par("MB", "5"), par("MI", "8"), par("#", "100"), par("MB", "4"), par("#", "4"),
+                      par("#", "10")}},
+                {42, {}},
+                {62, {par("QP", "30"), par("#", "2"), par("#", "1"), par("MI", "4")}},
+                {62, {par("MB", "600"), par("#", "3"), par("#", "0"), par("MW", "2")}},
+                {63, {par("#", "0"), par("MW", "90"), par("#", "2"), par("#", "0"), par("MI", "6")}},
+                {78, {par("MI", "80"), par("#", "4"), par("#", "1"), par("MW", "100")}},
+                {78, {par("MI", "81"), par("#", "2"), par("#", "0"), par("MW", "110")}},
+            };
+        }
+        for (const auto& o : more) {
+            el(KId, o.first, o.second);
+            gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
+            ++KId;
+        }
         ASSERT_TRUE(errors.empty()) << errorTexts().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(flags.timersUsed);
     }
 
+    // The statements in a scan function as the build puts them: the first-scan lines, the
+    // elements' main code, the timer block, the optimised statements, the end block, and the
+    // instructions' procedures where the family has them.
     QString frame(Family family, const QStringList& statements) const
     {
         QStringList c;
@@ -117,14 +189,19 @@ protected:
             c << (family == Family::Older ? "#include \"plc_family_old.h\"" : "#include \"plc_sim.h\"")
               << "jmp_buf buf;" << "void app_scan(void)" << "{" << "struct tm  tm1;" << "(void)tm1;";
         }
-        c << lists.timerList;
+        c << "if (SB[0])" << "{" << lists.firstScan << "}" << lists.mainCode << lists.timerList;
         if (flags.timersUsed)
             c << "}";
-        c << statements << "if (1) //Son Blok" << "{" << lists.endBlock << "}";
+        c << compiler::kOptimizeStart << statements << compiler::kConstantSection << "if (1) //Son Blok" << "{"
+          << lists.endBlock << "}";
         if (family == Family::Newer)
             c << "return 0;" << "}";
         else
             c << "goto altpass;" << "FBNUM1: longjmp(buf, 1);" << "FBNUM2: longjmp(buf, 1);" << "altpass: ;" << "}";
+        c = compiler::Coptimize(c);
+        const bool placed = family == Family::Newer ? compiler::KomutAltProgramlarEkleNewPLC(c, lists)
+                                                    : compiler::KomutAltProgramlarEkle(c, lists, flags);
+        EXPECT_TRUE(placed);
         return c.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
 

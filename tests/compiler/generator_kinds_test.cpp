@@ -215,7 +215,8 @@ TEST_F(GeneratorTest, SubprogramCallPerFamily)
         EXPECT_EQ(gen().KontakCompile(10, 0).condition, " 1 ");
         EXPECT_EQ(flags.subprogramUsed[2], !c.then.isEmpty()) << c.revision;
     }
-    EXPECT_TRUE(errors.empty());
+    // Revisions without subprograms refuse the call rather than drop it.
+    EXPECT_EQ(errorTexts(), (QStringList{err(2, 10, text(3110)), err(2, 10, text(3110))}));
 }
 
 TEST_F(GeneratorTest, SubprogramCallErrors)

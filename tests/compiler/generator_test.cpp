@@ -91,9 +91,9 @@ TEST_F(GeneratorTest, AnOperandNotEnteredStopsAtTheFirstMark)
 
 TEST_F(GeneratorTest, ElementsWithoutCodeAreErrorsNamingTheElement)
 {
-    // A missing element and a kind without code (a serial port box, a vertical link, a kind
+    // A missing element and a kind without code (a withdrawn box, a vertical link, a kind
     // no catalogue row has): each an error, in the condition and as the output.
-    el(30, 39, {par("#", "1")});
+    el(30, 67, {par("#", "1")});
     el(31, 5);
     el(32, 250);
     el(20, 6, {par("MB", "1")});

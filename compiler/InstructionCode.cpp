@@ -1,0 +1,82 @@
+// The dispatch to the instruction kinds of the serial ports, Modbus, pulse outputs, clock,
+// encoder, data blocks, conversions and procedures, and the checks they share.
+
+#include "compiler/ElementCodeGenerator.h"
+
+#include "core/OperandAreas.h"
+
+namespace compiler {
+
+std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, int mode, const QList<Operand>& P,
+                                                              tkosulsonuc& r)
+{
+    switch (kind) {
+    case 34: case 35: case 39: case 40: case 41: case 42: case 45: case 55: case 56: case 57:
+    case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:
+    case 62: case 63: case 78:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // Every one of them is an output that stands as true inside an expression; everything
+    // else happens when it is the output.
+    r.condition = QStringLiteral(" 1 ");
+    if (mode != 1)
+        return true;
+    switch (kind) {
+    case 62: case 63: case 78:
+        return compileProcedureKind(KId, kind, P, r);
+    case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:
+        return compileDataKind(KId, kind, P, r);
+    default:
+        return compileSerialKind(KId, kind, P, r);
+    }
+}
+
+bool ElementCodeGenerator::needParameters(int KId, const QList<Operand>& P, int count)
+{
+    if (P.size() >= count)
+        return true;
+    error(2, KId, core::TXT(604));
+    return false;
+}
+
+bool ElementCodeGenerator::needOperand(int KId, const Operand& o)
+{
+    if (!o.constant)
+        return true;
+    error(2, KId, core::TXT(604));
+    return false;
+}
+
+std::optional<int> ElementCodeGenerator::constantInteger(int KId, const Operand& o)
+{
+    if (!o.constant) {
+        error(2, KId, core::TXT(3112));
+        return std::nullopt;
+    }
+    if (!needInteger(KId, o))
+        return std::nullopt;
+    bool ok = false;
+    const int v = o.address.toInt(&ok, 10);
+    if (!ok) {
+        error(2, KId, core::TXT(3112));
+        return std::nullopt;
+    }
+    return v;
+}
+
+bool ElementCodeGenerator::blockInsideArea(int KId, const Operand& first, int count)
+{
+    const core::OperandArea* a = core::operandArea(first.area);
+    const qint64 last = qint64(first.address.toInt()) + qint64(count) - 1;
+    if (first.constant || count < 1 || (a && last > a->highest)) {
+        error(2, KId, core::TXT(604));
+        return false;
+    }
+    return true;
+}
+
+void ElementCodeGenerator::noFamilyCode(int KId) { error(2, KId, core::TXT(3110)); }
+
+} // namespace compiler

@@ -1,0 +1,28 @@
+#pragma once
+// What the hardware, data block and procedure instructions remember across the elements of
+// one build: which port or counter hardware is claimed, and the running numbers of what
+// they generate. The generator clears all of it at the start of every build, so the same
+// project always gives the same text.
+
+#include <array>
+
+namespace compiler {
+
+struct InstructionState {
+    // Serial ports set up as Modbus slave or master: [0] port 1 (RS232), [1] port 2 (RS485).
+    std::array<bool, 2> portConfigured{};
+    // High-speed counter hardware: [0] the encoder set-up, [1] and [2] the high-speed
+    // counter instructions.
+    std::array<bool, 3> encoder{};
+    // Status lines of a pulse output channel already written by a pulse output instruction.
+    std::array<bool, 2> pulseStatusWritten{};
+    int modbusMessages = 0;      // Modbus master messages numbered so far
+    int averageFilters = 0;      // average filter instances (0..31) used so far
+    int conversions = 0;         // word/float conversions numbered so far
+    int sevenSegments = 0;       // seven-segment procedures written so far
+    int segmentBytes = 0;        // segment byte procedures written so far
+
+    static constexpr int kAverageFilters = 32;
+};
+
+} // namespace compiler

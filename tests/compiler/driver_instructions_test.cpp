@@ -1,0 +1,446 @@
+// Real builds of projects with the serial, Modbus, pulse output, clock, encoder, data block,
+// conversion and procedure instructions: both controller families through the cross
+// toolchain to an image, the programs run on the host against the firmware harness, and the
+// simulator program run against its shared block.
+
+#include "BuildFixture.h"
+#include "HostRunner.h"
+#include "compiler/BuildDriver.h"
+#include "platform/prompts/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+struct Arg {
+    const char* area; // "#" for a constant
+    const char* address;
+};
+using Args = QList<Arg>; // P1 first
+
+int oprid(const char* area)
+{
+    static const char* const areas[] = {"MI", "MF", "QP", "IP", "MB", "SB", "TM", "TV", "SI", "CN", "MW"};
+    for (int i = 0; i < 11; ++i)
+        if (QLatin1String(area) == QLatin1String(areas[i]))
+            return i + 1;
+    return 0;
+}
+
+class InstructionBuildTest : public BuildTest {
+protected:
+    platform::ScriptedPrompts prompts;
+    QTemporaryDir programFolder;
+    int row = 0;
+
+    // A box in cell 1 of the next row, driven by input IP[enable] in cell 0.
+    void box(int kid, const Args& P, int enable = 0, int key = -1)
+    {
+        const int k = row++;
+        const int contact = dm->YeniKyt(key < 0 ? mainKey : key, 0, NO, cellX(0), cellY(k));
+        set(contact, {{"IP", "0"}}, enable);
+        const int KId = dm->YeniKyt(key < 0 ? mainKey : key, 0, kid, cellX(1), cellY(k));
+        set(KId, P);
+    }
+    void set(int KId, const Args& P, int enable = -1)
+    {
+        db::Query rows(dm->D1,
+                       QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ? ORDER BY KeyprmtId DESC"));
+        rows.open({KId});
+        ASSERT_EQ(rows.recordCount(), int(P.size())) << KId;
+        for (int i = 0; i < P.size(); ++i) {
+            const QString address = enable >= 0 ? QString::number(enable) : QString::fromUtf8(P[i].address);
+            dm->DBParUpdate(KId, rows.rows()[i].value(QStringLiteral("KeyprmtId")).toInt(), address,
+                            QString::fromUtf8(P[i].area), oprid(P[i].area));
+        }
+    }
+    compiler::BuildOutcome build(int kind, int revision)
+    {
+        compiler::BuildSetup s;
+        s.revision = revision;
+        s.productFolder = product.root();
+        s.programFolder = programFolder.path();
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        compiler::BuildOutcome r = driver.maincompiler(kind, s);
+        QStringList faults;
+        for (const compiler::Thata& t : driver.errors().entries())
+            faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
+        EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
+                               << faults.join(QLatin1Char('\n')).toStdString() << "\n"
+                               << r.programText.join(QLatin1Char('\n')).toStdString();
+        return r;
+    }
+    static bool armMissing() { return QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+
+    // A project with every kind of these instructions that the family has, the procedures
+    // and conversions also inside a called subprogram.
+    void everyKind(bool newer)
+    {
+        auto ascii = [](const char* port) {
+            return Args{{"MW", "80"}, {"#", "32"}, {"MB", "4"}, {"MB", "3"}, {"MB", "2"}, {"MB", "1"},
+                        {"#", "13"}, {"#", "1"}, {"#", "8"}, {"#", "1"}, {"#", "9600"}, {"#", port}};
+        };
+        auto request = [](const char* port, const char* local, const char* address, const char* remote,
+                          const char* count) {
+            return Args{{"#", count}, {"#", remote}, {local, address}, {"#", "17"}, {"#", port}};
+        };
+        box(39, {{"#", "1"}, {"#", "8"}, {"#", "0"}, {"#", "9600"}, {"MI", "3"}, {"#", "1"}});
+        box(55, {{"#", "2"}, {"#", "7"}, {"#", "2"}, {"#", "19200"}, {"#", "2"}});
+        box(45, ascii("1"));
+        box(45, ascii("2"));
+        box(56, request("2", "MB", "400", "0", "20"));
+        box(56, request("2", "MW", "50", "100040", "4"));
+        box(57, request("2", "MB", "500", "16", "9"));
+        box(57, request("2", "MB", "540", "48", "1"));
+        box(57, request("2", "MW", "60", "40", "3"));
+        box(57, request("2", "MW", "70", "44", "1"));
+        box(34, {{"#", "0"}, {"MI", "2"}, {"#", "500"}});
+        box(35, {{"#", "1"}});
+        box(40, {{"MI", "7"}, {"#", "24"}, {"#", "12"}, {"#", "31"}, {"#", "0"}, {"SI", "1"}, {"MI", "1"}});
+        box(41, {{"MI", "9"}, {"MB", "5"}, {"MI", "8"}, {"#", "100"}, {"MB", "6"}, {"#", "4"}, {"#", "10"}});
+        box(42, {});
+        box(37, {{"CN", "3"}, {"MI", "20"}, {"#", "10"}});
+        box(58, {{"CN", "3"}});
+        box(59, {{"#", "4"}, {"MB", "100"}});
+        box(60, {{"#", "4"}, {"QP", "20"}});
+        box(61, {{"MI", "60"}, {"#", "-5"}});
+        box(64, {{"#", "0"}, {"#", "5"}, {"MW", "20"}});
+        box(64, {{"#", "1"}, {"MI", "3"}, {"MI", "40"}});
+        box(65, {{"MF", "5"}, {"MW", "10"}});
+        box(66, {{"MW", "12"}, {"MF", "5"}});
+        box(74, {{"MI", "61"}, {"#", "7"}, {"#", "10"}, {"MW", "30"}});
+        box(76, {{"MI", "63"}, {"MI", "64"}, {"MI", "65"}, {"MI", "66"}, {"#", "90061"}});
+        box(81, {{"#", "2"}, {"MB", "200"}, {"MW", "4"}});
+        box(62, {{"QP", "30"}, {"#", "2"}, {"#", "1"}, {"MI", "4"}});
+        box(63, {{"#", "0"}, {"MW", "90"}, {"#", "2"}, {"#", "0"}, {"MI", "6"}});
+        box(78, {{"MI", "80"}, {"#", "4"}, {"#", "1"}, {"MW", "100"}});
+        if (newer)
+            box(100, {{"MI", "70"}, {"#", "10"}, {"#", "4"}, {"MI", "71"}});
+        const int sub = addSubprogram(QStringLiteral("sub"), 1);
+        box(36, {{"#", "1"}});
+        row = 0;
+        box(62, {{"MB", "600"}, {"#", "3"}, {"#", "0"}, {"MW", "2"}}, 0, sub);
+        box(78, {{"MI", "81"}, {"#", "2"}, {"#", "0"}, {"MW", "110"}}, 0, sub);
+        box(65, {{"MF", "6"}, {"MW", "14"}}, 0, sub);
+    }
+};
+
+// Every kind here in one project builds, compiles, links and packs for both families.
+TEST_F(InstructionBuildTest, EveryKindBuildsForBothFamilies)
+{
+    if (armMissing())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    for (int revision : {280, 550}) {
+        SCOPED_TRACE(revision);
+        dm->D1.exec(QStringLiteral("DELETE FROM KontakParList"));
+        dm->D1.exec(QStringLiteral("DELETE FROM KontakLayout"));
+        dm->D1.exec(QStringLiteral("DELETE FROM Layerlist WHERE Layerindex > 0"));
+        row = 0;
+        everyKind(revision == 550);
+        if (HasFatalFailure())
+            return;
+        const compiler::BuildOutcome r = build(0, revision);
+        ASSERT_EQ(r.result, 1);
+        EXPECT_FALSE(r.programImage.isEmpty());
+        const QStringList& t = r.programText;
+        // One conversion numbering over the main page and the subprogram.
+        EXPECT_EQ(t.filter(QRegularExpression(QStringLiteral("^unsigned short \\*MFS"))).size(), 3);
+        EXPECT_EQ(t.count(QStringLiteral("//******************Procedure ASC to INT")), 1);
+        EXPECT_TRUE(t.contains(QStringLiteral("void SEVSEGMENT2()")));
+        if (revision == 550) {
+            // The procedures stand before the subprogram function that calls them.
+            const int procedure = int(t.indexOf(QStringLiteral("int FBasctoint(char ByteStart, unsigned short VektorStart, char DigitAdet)")));
+            const int function = int(t.indexOf(QStringLiteral("void FBNUM1()")));
+            ASSERT_GE(procedure, 0);
+            EXPECT_LT(procedure, function);
+            EXPECT_LT(function, int(t.indexOf(QStringLiteral("int app_proc(void){"))));
+        } else {
+            EXPECT_TRUE(t.contains(QStringLiteral("PassSubRoutine:")));
+        }
+    }
+}
+
+// ---- programs run on the host ----------------------------------------------------------
+
+class HostRunTest : public InstructionBuildTest {
+protected:
+    void SetUp() override
+    {
+        InstructionBuildTest::SetUp();
+        if (!hostRunnerAvailable())
+            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
+        if (armMissing())
+            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    }
+    HostRun run(int revision, const QString& hooks, int scans)
+    {
+        const compiler::BuildOutcome r = build(0, revision);
+        HostRun h = runOnHost(r.programText, revision >= 500, hooks, scans);
+        EXPECT_TRUE(h.built) << h.compiler.toStdString();
+        EXPECT_TRUE(h.ran) << h.output.join(QLatin1Char('\n')).toStdString();
+        return h;
+    }
+};
+
+// What the Modbus master requests send, and what a coil reply writes.
+TEST_F(HostRunTest, ModbusMasterRequestsAndCoilReply)
+{
+    auto request = [](const char* local, const char* address, const char* remote, const char* count) {
+        return Args{{"#", count}, {"#", remote}, {local, address}, {"#", "17"}, {"#", "1"}};
+    };
+    box(55, {{"#", "1"}, {"#", "8"}, {"#", "0"}, {"#", "9600"}, {"#", "1"}}, 9);
+    box(57, request("MB", "10", "300", "9"), 1);
+    box(57, request("MB", "20", "300", "8"), 2);
+    box(56, request("MB", "100", "0", "20"), 3);
+    box(57, request("MW", "5", "40", "2"), 4);
+    if (HasFatalFailure())
+        return;
+    const HostRun h = run(280, QStringLiteral(R"(
+void harness_before_scan(int scan)
+{
+    int i;
+    IP[9] = scan == 0;
+    IP[1] = scan == 1;
+    IP[2] = scan == 2;
+    IP[3] = scan == 3;
+    IP[4] = scan == 5;
+    if (scan == 1) {
+        for (i = 0; i < 9; ++i)
+            MB[10 + i] = i % 2 == 0;
+        for (i = 0; i < 8; ++i)
+            MB[20 + i] = 1;
+        for (i = 100; i < 128; ++i)
+            MB[i] = 1;
+        MW[5] = 0x1234;
+        MW[6] = 0xABCD;
+    }
+    if (scan == 4) {
+        /* the slave answers the coil read: 3 bytes, the first coil on, the rest off */
+        modbusMasterCtx232->Flags = VORN_MODBUS_FLAGS_RECEIVED;
+        modbusMasterCtx232->_inBuf[2] = 3;
+        modbusMasterCtx232->_inBuf[3] = 0x01;
+        modbusMasterCtx232->_inBuf[4] = 0x00;
+        modbusMasterCtx232->_inBuf[5] = 0x00;
+    }
+    if (scan == 5)
+        printf("SB32=%d SI49=%d\n", SB[32], SI[49]);
+}
+void harness_report(void)
+{
+    int i;
+    printf("MB100=");
+    for (i = 100; i < 128; ++i)
+        printf("%d", MB[i]);
+    printf("\n");
+}
+)"), 6);
+    const QStringList sent = linesStarting(h, QStringLiteral("CALL modbus_master_send"));
+    EXPECT_EQ(sent, (QStringList{
+                        // 9 coils 1,0,1,0,1,0,1,0,1 in two bytes
+                        "CALL modbus_master_send master=232 address=17 function=15 length=7 data=1,44,0,9,2,85,1",
+                        // 8 coils fill exactly one byte
+                        "CALL modbus_master_send master=232 address=17 function=15 length=6 data=1,44,0,8,1,255",
+                        "CALL modbus_master_send master=232 address=17 function=1 length=4 data=0,0,0,20",
+                        // two registers, high byte first
+                        "CALL modbus_master_send master=232 address=17 function=16 length=9 data=0,40,0,2,4,18,52,171,205"}))
+        << h.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(h.output.contains(QStringLiteral("CALL modbus_master_init master=232 port=RS232 timeout=5000")));
+    // The 20 coils asked for are written, the bits after them keep their values.
+    EXPECT_TRUE(h.output.contains(QStringLiteral("MB100=1000000000000000000011111111")))
+        << h.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(h.output.contains(QStringLiteral("SB32=1 SI49=0")));
+}
+
+TEST_F(HostRunTest, ClockSetLimitsHourAndWeekday)
+{
+    // P7 hour 24, P6 minute 30, P5 second 15, P4 day 31, P3 month 13, P2 year 24, P1 weekday 7.
+    box(40, {{"#", "7"}, {"#", "24"}, {"#", "13"}, {"#", "31"}, {"#", "15"}, {"#", "30"}, {"#", "24"}}, 1);
+    box(40, {{"#", "6"}, {"#", "25"}, {"#", "12"}, {"#", "1"}, {"#", "0"}, {"#", "59"}, {"#", "23"}}, 2);
+    if (HasFatalFailure())
+        return;
+    const HostRun h = run(280, QStringLiteral(R"(
+void harness_before_scan(int scan) { IP[1] = scan == 0; IP[2] = scan == 1; }
+void harness_report(void) { printf("SI5=%d SI9=%d SI11=%d\n", SI[5], SI[9], SI[11]); }
+)"), 2);
+    EXPECT_EQ(linesStarting(h, QStringLiteral("CALL RTCSetTime")),
+              (QStringList{"CALL RTCSetTime hour=0 min=30 sec=15 mday=31 mon=1 year=24 wday=0",
+                           "CALL RTCSetTime hour=23 min=59 sec=0 mday=1 mon=11 year=25 wday=6"}))
+        << h.output.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(h.output.contains(QStringLiteral("SI5=23 SI9=12 SI11=6")));
+}
+
+// Seven-segment digits and ASCII digits read back, in both families.
+TEST_F(HostRunTest, SevenSegmentAndAsciiDigits)
+{
+    box(62, {{"QP", "30"}, {"#", "2"}, {"#", "1"}, {"#", "171"}}, 1);   // AB in hex
+    box(62, {{"QP", "50"}, {"#", "1"}, {"#", "0"}, {"#", "171"}}, 1);   // 171 on one digit: dark
+    box(62, {{"MB", "70"}, {"#", "2"}, {"#", "0"}, {"#", "-5"}}, 1);    // negative: 0 and dark
+    box(63, {{"#", "0"}, {"MW", "90"}, {"#", "2"}, {"#", "0"}, {"#", "42"}}, 1);
+    box(78, {{"MI", "80"}, {"#", "4"}, {"#", "1"}, {"MW", "100"}}, 1);
+    box(78, {{"MI", "81"}, {"#", "2"}, {"#", "0"}, {"MW", "110"}}, 1);
+    if (HasFatalFailure())
+        return;
+    const QString hooks = QStringLiteral(R"(
+static int bits(const unsigned char *b, int n) { int v = 0, i; for (i = 0; i < n; ++i) v |= (b[i] & 1) << i; return v; }
+void harness_before_scan(int scan)
+{
+    unsigned char *bytes = (unsigned char *)MW;
+    IP[1] = 1;
+    QP[50 + 3] = 1;
+    if (scan == 0) {
+        bytes[200 + 1] = '1'; bytes[200 + 2] = '2'; bytes[200 + 3] = '3'; bytes[200 + 4] = '4';
+        bytes[220] = '5'; bytes[221] = '6';
+    }
+}
+void harness_report(void)
+{
+    printf("low=%d high=%d dark=%d neg=%d,%d etc=%d,%d\n", bits(QP + 30, 7), bits(QP + 37, 7), bits(QP + 50, 7),
+           bits(MB + 70, 7), bits(MB + 77, 7), MW[90], MW[91]);
+    printf("MI80=%d MI81=%d\n", MI[80], MI[81]);
+}
+)");
+    for (int revision : {280, 550}) {
+        SCOPED_TRACE(revision);
+        const HostRun h = run(revision, hooks, 2);
+        // B (124) on the low digit, A (119) on the high one; 2 is 185 and 4 is 204 in bytes.
+        EXPECT_TRUE(h.output.contains(QStringLiteral("low=124 high=119 dark=0 neg=0,63 etc=185,204")))
+            << h.output.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(h.output.contains(QStringLiteral("MI80=1234 MI81=56")))
+            << h.output.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// ---- the simulator program ------------------------------------------------------------
+
+constexpr int kBlock = 30720;
+constexpr int kMI = 0x0000, kMF = 0x1000, kMB = 0x2000, kQP = 0x2680, kIP = 0x2A80, kMW = 0x4200, kCN = 0x3300;
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The data block and conversion instructions at run time in the simulator, read from its
+// shared block.
+TEST_F(InstructionBuildTest, SimulatorRunsTheDataInstructions)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "no host compiler";
+    box(59, {{"#", "4"}, {"MB", "100"}}, 1);                        // MB100..103 = 1
+    box(60, {{"#", "3"}, {"QP", "20"}}, 1);                         // QP20..22 = 0
+    box(61, {{"MI", "1"}, {"#", "-5"}}, 1);                         // MI1 = 5
+    box(64, {{"#", "1"}, {"#", "4"}, {"MW", "20"}}, 1);             // MW20..23 ascending
+    box(65, {{"MF", "5"}, {"MW", "10"}}, 1);                        // MF5 from MW10, MW11
+    box(66, {{"MW", "12"}, {"MF", "6"}}, 1);                        // MW12, MW13 from MF6
+    box(74, {{"MI", "2"}, {"#", "7"}, {"#", "10"}, {"MW", "30"}}, 1);
+    box(76, {{"MI", "10"}, {"MI", "11"}, {"MI", "12"}, {"MI", "13"}, {"#", "90061"}}, 1);
+    box(81, {{"#", "1"}, {"MB", "200"}, {"MW", "4"}}, 1);
+    box(37, {{"CN", "3"}, {"MI", "20"}, {"#", "10"}}, 2);
+    box(58, {{"CN", "3"}}, 3);
+    box(100, {{"MI", "30"}, {"#", "4"}, {"#", "4"}, {"#", "100"}}, 1);
+    if (HasFatalFailure())
+        return;
+    const compiler::BuildOutcome r = build(1, 0);
+    ASSERT_EQ(r.result, 1);
+
+    const std::string name = "/talo_sim_data_" + std::to_string(getpid());
+    shm_unlink(name.c_str());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kBlock), 0);
+    auto* block = static_cast<unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    close(fd);
+    ASSERT_NE(block, MAP_FAILED);
+    auto vb = [&](int at) { return static_cast<volatile unsigned char*>(block)[at]; };
+    auto mi = [&](int n) { int32_t v; memcpy(&v, block + kMI + 4 * n, 4); return v; };
+    auto mw = [&](int n) { uint16_t v; memcpy(&v, block + kMW + 2 * n, 2); return v; };
+    auto setMw = [&](int n, uint16_t v) { memcpy(block + kMW + 2 * n, &v, 2); };
+    auto mf = [&](int n) { float v; memcpy(&v, block + kMF + 4 * n, 4); return v; };
+
+    // The inputs before the program starts.
+    const uint16_t unsorted[] = {40, 10, 30, 20};
+    for (int i = 0; i < 4; ++i)
+        setMw(20 + i, unsorted[i]);
+    const float f = 12.5f;
+    uint16_t halves[2];
+    memcpy(halves, &f, 4);
+    setMw(10, halves[0]);
+    setMw(11, halves[1]);
+    const float g = -3.25f;
+    memcpy(block + kMF + 4 * 6, &g, 4);
+    setMw(33, 7);
+    setMw(4, 0x8005);
+    for (int i = 20; i < 23; ++i)
+        block[kQP + i] = 1;
+
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
+    sim.setProcessEnvironment(env);
+    sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo")), {});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    block[kIP + 1] = 1;
+    EXPECT_TRUE(waitFor([&] { return mi(10) == 1 && mi(30) != 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return mi(30) == 100; }, 3000)) << mi(30); // the filter settles on its input
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vb(kMB + 100 + i), 1) << i;
+        EXPECT_EQ(mw(20 + i), 10 * (i + 1)) << i;
+    }
+    EXPECT_EQ(vb(kMB + 104), 0);
+    for (int i = 20; i < 23; ++i)
+        EXPECT_EQ(vb(kQP + i), 0) << i;
+    EXPECT_EQ(mi(1), 5);
+    EXPECT_FLOAT_EQ(mf(5), 12.5f);
+    uint16_t back[2] = {mw(12), mw(13)};
+    float g2;
+    memcpy(&g2, back, 4);
+    EXPECT_FLOAT_EQ(g2, -3.25f);
+    EXPECT_EQ(mi(2), 3); // 7 is the fourth word
+    EXPECT_EQ(mi(13), 1);
+    EXPECT_EQ(mi(12), 1);
+    EXPECT_EQ(mi(11), 1);
+    EXPECT_EQ(mi(10), 1);
+    EXPECT_EQ(vb(kMB + 200), 1);
+    EXPECT_EQ(vb(kMB + 202), 1);
+    EXPECT_EQ(vb(kMB + 215), 1);
+    EXPECT_EQ(vb(kMB + 201), 0);
+    // A counter counts an edge of IP2; IP3 clears it and its count.
+    block[kIP + 2] = 1;
+    EXPECT_TRUE(waitFor([&] { return mi(20) == 1; }, 2000));
+    block[kIP + 2] = 0;
+    block[kIP + 3] = 1;
+    EXPECT_TRUE(waitFor([&] { return mi(20) == 0; }, 2000));
+    EXPECT_EQ(vb(kCN + 3), 0);
+
+    block[0x2E80 + 101] = 0;
+    EXPECT_TRUE(sim.waitForFinished(3000));
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(1000);
+    }
+    munmap(block, kBlock);
+    shm_unlink(name.c_str());
+}
+
+} // namespace
