@@ -30,7 +30,10 @@ ProjectFileProblem checkProjectFile(const QString& path, const QString& password
     db::Database d;
     try {
         d = db::Database::open(path, password);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        // The key opened the file, but pages are missing or broken: a damaged project.
+        if (e.cause() == db::Error::Cause::Damaged)
+            return ProjectFileProblem::Damaged;
         // Another key, no key at all, or bytes that are no database: not ours to open.
         return ProjectFileProblem::NotAProject;
     }
