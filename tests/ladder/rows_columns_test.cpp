@@ -81,6 +81,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
     const int link23 = element(mainKey, 5, 102, 274); // row 2 to row 3
     dm->DBNetworkekle(204, mainKey, 1, QStringLiteral("Two"));
     dm->DBNetworkekle(408, mainKey, 1, QStringLiteral("Four"));
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET NetBoy = 1531"));   // taller than a new page, not a row multiple
     ASSERT_TRUE(reload());
     state.projectModified = false;
 
@@ -103,6 +104,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
         SCOPED_TRACE(c.name);
         const int linksBefore = links();
         const int page = editor->pageHeight();
+        const int stored = netBoy();
         cursorAt(c.cursor.left(), c.cursor.top(), c.cursor.right(), c.cursor.bottom());
         rows->Act_SatrekleExecute();
         EXPECT_EQ(layout().section(' ', 0, 4), c.layoutAfter.arg(r0).arg(r1).arg(r2).arg(link12).arg(link23));
@@ -111,6 +113,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
         EXPECT_EQ(links(), linksBefore + c.newLinks);
         EXPECT_EQ(editor->pageHeight(), page + 102);
         EXPECT_EQ(netBoy(), page + 102);
+        EXPECT_EQ(netBoy(), stored + 102) << "the stored height grows by one row pitch exactly";
         EXPECT_EQ(qRound(editor->AnaScroll->Top()), qRound(c.cursor.top())); // the cursor stays
         EXPECT_TRUE(state.projectModified);
         // Back to the starting rows for the next case.
