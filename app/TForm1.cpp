@@ -86,6 +86,7 @@ public:
     void showProgress(const QString& caption) override { form_.showProgress(caption); }
     void hideProgress() override { form_.hideProgress(); }
     void selectFirstSubprogram() override { form_.selectFirstSubprogram(); }
+    void refreshProperties() override { form_.loadProjectProperties(); }
     void showHardwareConfiguration() override
     {
         if (form_.hooks.hardwareConfiguration)
@@ -143,6 +144,7 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     shell_ = shell;
     clock_ = clock;
     helpGate_ = std::make_unique<core::HelpGate>(*shell_, prompts_, helpFileFor(dm_.language.current()));
+    helpGate_->setLanguage(&dm_.language);
     helpGate_->setOnLeave([this] {
         unsetCursor();
         if (hooks.clearPaletteSelection)
@@ -153,7 +155,7 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     resize(1024, 720);
     buildEditor();
     lifecycleView_ = std::make_unique<LifecycleBridge>(*this);
-    lifecycle_ = std::make_unique<core::ProjectLifecycle>(dm_, prompts_, *clock_, *lifecycleView_);
+    lifecycle_ = std::make_unique<core::ProjectLifecycle>(dm_, prompts_, *clock_, *lifecycleView_, &settings_);
     hooks.saveQuestion = [this] { return asksave() != 0; };
     hooks.closeProject = [this] { Sistem_Kapat(); };
     hooks.openVerified = [this](const QString& path) {
@@ -909,14 +911,16 @@ void TForm1::HTMLabel1AnchorClick(const QString& link)
     if (hooks.closeProject)
         hooks.closeProject();
     list.touch(no, clock_->now());
-    frame_.fileLocation->setText(path);
-    setWindowTitle(LangVer(TXT(217)).Caption + path);
-    state_.projectPath = path;
+    // The open shows its own message when the file cannot be opened; the caption and the
+    // file location name the project only when it loaded.
     const VerifiedOpen result = hooks.openVerified ? hooks.openVerified(path) : VerifiedOpen::Failed;
-    if (result == VerifiedOpen::DigestMismatch) {
-        message(TXT(796));
-    } else if (result == VerifiedOpen::Opened) {
-        frame_.fileLocation->setText(path);   // the open entered it into the list
+    if (result == VerifiedOpen::Opened) {
+        state_.projectPath = path;
+        frame_.fileLocation->setText(path);
+        setWindowTitle(LangVer(TXT(217)).Caption + path);
+    } else {
+        frame_.fileLocation->clear();
+        setWindowTitle(QString());
     }
     dosyalistetara();
 }

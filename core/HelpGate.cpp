@@ -3,6 +3,9 @@
 #include "platform/prompts/Prompts.h"
 #include "platform/shell/Shell.h"
 
+#include "core/Language.h"
+
+#include <QDir>
 #include <QTime>
 
 namespace core {
@@ -27,8 +30,17 @@ bool HelpGate::HelpGoster(int topic)
 
 void HelpGate::show(int topic)
 {
-    if (!shell_.openHelp(helpFile_, topic))
-        prompts_.message(QStringLiteral("Help file not found"), platform::Prompts::Icon::Warning);
+    if (shell_.openHelp(helpFile_, topic))
+        return;
+    const QString file = QDir::toNativeSeparators(helpFile_);
+    if (!platform::helpFileExists(helpFile_)) {
+        prompts_.message(QStringLiteral("Help file not found") + QLatin1Char('\n') + file, platform::Prompts::Icon::Warning);
+        return;
+    }
+    const QString noViewer = language_ ? language_->caption(TXT(2436)) : QString();
+    prompts_.message((noViewer.isEmpty() ? QStringLiteral("No program could be started to show the help file:") : noViewer) +
+                         QLatin1Char('\n') + file,
+                     platform::Prompts::Icon::Warning);
 }
 
 QString statusLine(const QTime& time, const QString& text)

@@ -11,6 +11,8 @@ namespace platform { class Shell; class Prompts; }
 
 namespace core {
 
+class Language;
+
 class HelpGate {
 public:
     // `helpFile` is the help file of the language chosen at start-up.
@@ -21,18 +23,22 @@ public:
     // Called on leaving help mode (restore the cursor, clear the palette selection).
     void setOnLeave(std::function<void()> fn) { onLeave_ = std::move(fn); }
     void setHelpFile(const QString& file) { helpFile_ = file; }
+    // The texts of the messages; without them the messages are in English.
+    void setLanguage(const Language* language) { language_ = language; }
     QString helpFile() const { return helpFile_; }
 
     // In help mode: leaves it, shows the topic and returns true (the caller does nothing
     // else). Otherwise returns false.
     bool HelpGoster(int topic);
-    // Shows a topic now ("Help file not found" when the file is missing).
+    // Shows a topic now. A missing file gives "Help file not found"; a file that is there
+    // but that no program could be started for says so, naming the file.
     void show(int topic);
 
 private:
     platform::Shell& shell_;
     platform::Prompts& prompts_;
     QString helpFile_;
+    const Language* language_ = nullptr;
     bool helpMode_ = false;
     std::function<void()> onLeave_;
 };

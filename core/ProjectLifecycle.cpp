@@ -1,5 +1,6 @@
 #include "core/ProjectLifecycle.h"
 
+#include "core/FileDialogFolder.h"
 #include "core/ProjectSchema.h"
 #include "core/RecentList.h"
 #include "core/TDM1.h"
@@ -7,6 +8,7 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace core {
@@ -20,12 +22,19 @@ QString DosyaAdVer(const QString& path)
     return dot < 0 ? QString() : last.left(dot);
 }
 
-ProjectLifecycle::ProjectLifecycle(TDM1& dm, Prompts& prompts, platform::Clock& clock, LifecycleView& view)
-    : dm_(dm), prompts_(prompts), clock_(clock), view_(view)
+ProjectLifecycle::ProjectLifecycle(TDM1& dm, Prompts& prompts, platform::Clock& clock, LifecycleView& view,
+                                   platform::Settings* settings)
+    : dm_(dm), prompts_(prompts), clock_(clock), view_(view), settings_(settings)
 {
 }
 
-QString ProjectLifecycle::caption(const QString& path) const { return dm_.language.caption(TXT(217)) + path; }
+// Without a project the caption names none (the window shows the program's name).
+QString ProjectLifecycle::caption(const QString& path) const
+{
+    return path.isEmpty() ? QString() : dm_.language.caption(TXT(217)) + path;
+}
+
+QString ProjectLifecycle::dialogFolder() const { return fileDialogFolder(dm_.state().projectPath, settings_); }
 
 int ProjectLifecycle::asksave()
 {
@@ -49,6 +58,9 @@ void ProjectLifecycle::Sistem_Kapat()
     view_.clearEditor();
     dm_.disconnectWorkingCopy();
     view_.setProjectLoaded(false);
+    // The window names no project while none is loaded.
+    view_.setCaption(caption(QString()));
+    view_.showFileLocation(QString());
 }
 
 void ProjectLifecycle::closeConnections()
@@ -79,18 +91,20 @@ void ProjectLifecycle::ActYeniProjeExecute()
 
 bool ProjectLifecycle::YeniProjeYap()
 {
-    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), QString(), kProjectFilter);
+    // The dialog does not ask about an existing file: text 218 below does, once.
+    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), dialogFolder(), kProjectFilter,
+                                         Prompts::Overwrite::DontConfirm);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".vrp");
+    rememberFileDialogFolder(settings_, path);
     if (QFileInfo::exists(path) &&
         prompts_.question(dm_.language.caption(TXT(218)), Prompts::Buttons::OkCancel, Prompts::Icon::Question,
                           dm_.language.caption(TXT(212))) != Prompts::Answer::Ok)
         return false;
 
     ProcessState& state = dm_.state();
-    const QString previous = state.projectPath;
     Sistem_Kapat();
     dm_.disconnectProjectPreview();
     view_.showProgress(dm_.language.caption(TXT(219)));
@@ -100,9 +114,11 @@ bool ProjectLifecycle::YeniProjeYap()
     const NewProjectResult result = core::YeniProjeYap(dm_, path, newProjectHooks, clock_.now());
     state.newProject = false;
     if (!result.created) {
+        // The working copy was already replaced: it belongs to no file now, and a later save
+        // must not carry it over the project that was open before.
         view_.hideProgress();
-        state.projectPath = previous;
-        view_.showFileLocation(previous);
+        state.projectPath.clear();
+        view_.showFileLocation(QString());
         prompts_.message(result.error, Prompts::Icon::Error);
         return false;
     }
@@ -116,33 +132,67 @@ bool ProjectLifecycle::YeniProjeYap()
     return true;
 }
 
+void ProjectLifecycle::refuseOpen(const QString& path, ProjectFileProblem problem)
+{
+    dm_.state().projectPath.clear();
+    view_.setCaption(caption(QString()));
+    view_.showFileLocation(QString());
+    prompts_.message(cannotOpenMessage(dm_.language, path, problem), Prompts::Icon::Error);
+}
+
 ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
 {
     ProcessState& state = dm_.state();
     closeConnections();
     Sistem_Kapat();
-    state.projectPath = path;
+    // No project is open from here until the load succeeds; a later save must not reach a
+    // file that failed.
+    state.projectPath.clear();
+    ProjectFileProblem problem = fileProblem(path);
+    if (problem != ProjectFileProblem::None) {
+        refuseOpen(path, problem);
+        return OpenResult::NotAProject;
+    }
     CopyOptions options = copyOptions;
     options.makeWritable = true;   // the program edits the working copy
-    const CopyOutcome copy = verifiedCopy(path, dm_.product().workingCopyPath(), options);
+    // The copy is checked before it replaces the working copy, so a file that is no
+    // project leaves the last work where "reopen the working copy" finds it.
+    const QString password = dm_.projectPassword();
+    options.acceptCopy = [&problem, &password](const QString& copy) {
+        problem = checkProjectFile(copy, password);
+        return problem == ProjectFileProblem::None;
+    };
+    const QString workingCopy = dm_.product().workingCopyPath();
+    const CopyOutcome copy = verifiedCopy(path, workingCopy, options);
     if (!copy.ok()) {
-        // No project is open now; a later save must not reach the file that failed.
-        state.projectPath.clear();
-        if (copy.result == CopyResult::DigestMismatch) {
-            prompts_.message(dm_.language.caption(TXT(796)), Prompts::Icon::Error);
+        switch (copy.result) {
+        case CopyResult::DigestMismatch:
+            refuseOpen(path, ProjectFileProblem::DigestMismatch);
             return OpenResult::DigestMismatch;
+        case CopyResult::Refused:
+            refuseOpen(path, problem);
+            return OpenResult::NotAProject;
+        default:
+            refuseOpen(path, ProjectFileProblem::CopyFailed);
+            return OpenResult::CopyFailed;
         }
-        return OpenResult::CopyFailed;
     }
+    // A journal left beside the old working copy by a crash belongs to it, not to the copy
+    // that replaced it: the engine would roll it into the new file.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(workingCopy + QLatin1String(suffix));
+    state.projectPath = path;
     try {
         dm_.connectWorkingCopy();
-    } catch (const db::Error& e) {
-        state.projectPath.clear();
-        prompts_.message(e.message(), Prompts::Icon::Error);
+    } catch (const db::Error&) {
+        dm_.disconnectWorkingCopy();
+        refuseOpen(path, ProjectFileProblem::Damaged);
         return OpenResult::LoadFailed;
     }
     if (!view_.loadProject()) {
         state.projectPath.clear();
+        view_.setCaption(caption(QString()));
+        view_.showFileLocation(QString());
         return OpenResult::LoadFailed;
     }
     state.noFile = false;
@@ -157,9 +207,10 @@ void ProjectLifecycle::ActProjeAcExecute()
 {
     if (asksave() == 0)
         return;
-    const QString path = prompts_.openFileName(dm_.language.caption(TXT(553)), QString(), kProjectFilter);
+    const QString path = prompts_.openFileName(dm_.language.caption(TXT(553)), dialogFolder(), kProjectFilter);
     if (path.isEmpty())
         return;
+    rememberFileDialogFolder(settings_, path);
     openFile(path);
 }
 
@@ -193,6 +244,8 @@ bool ProjectLifecycle::copyToProjectFile(const QString& path)
         prompts_.message(dm_.language.caption(TXT(786)), Prompts::Icon::Error);
     }
     reconnect();
+    // The panel shows what the file now holds (the revision and its date).
+    view_.refreshProperties();
     return copy.ok();
 }
 
@@ -236,11 +289,13 @@ bool ProjectLifecycle::ActFarkliKaydetExecute()
         prompts_.message(dm_.language.caption(TXT(515)));
         return false;
     }
-    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), QString(), kProjectFilter);
+    // Save as asks before it replaces a file: through the dialog, which adds the suffix first.
+    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), dialogFolder(), kProjectFilter);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".vrp");
+    rememberFileDialogFolder(settings_, path);
     state.projectPath = path;
     const bool saved = copyToProjectFile(path);
     view_.showFileLocation(path);

@@ -4,11 +4,12 @@
 // between a project file and the working copy is verified by digest.
 
 #include "core/NewProject.h"
+#include "core/ProjectFileCheck.h"
 #include "core/VerifiedCopy.h"
 
 #include <QString>
 
-namespace platform { class Clock; class Prompts; }
+namespace platform { class Clock; class Prompts; class Settings; }
 
 namespace core {
 
@@ -30,6 +31,8 @@ public:
     virtual void hideProgress() = 0;
     virtual void selectFirstSubprogram() = 0;
     virtual void showHardwareConfiguration() = 0;       // modal, after a new project
+    // The properties panel reads the project's properties again (after every save).
+    virtual void refreshProperties() {}
 };
 
 // The base name: after the last "/" and before the last dot; empty when the last part of
@@ -40,7 +43,10 @@ inline const QString kProjectFilter = QStringLiteral("TALO PLC Files (*.vrp)");
 
 class ProjectLifecycle {
 public:
-    ProjectLifecycle(TDM1& dm, platform::Prompts& prompts, platform::Clock& clock, LifecycleView& view);
+    // `settings` keeps the last folder of the file dialogs; without it they start in the
+    // project's folder or the home folder.
+    ProjectLifecycle(TDM1& dm, platform::Prompts& prompts, platform::Clock& clock, LifecycleView& view,
+                     platform::Settings* settings = nullptr);
 
     // 1: nothing to save, or No; 0: Cancel, or the save did not verify; 2: saved and verified.
     int asksave();
@@ -51,8 +57,10 @@ public:
     bool YeniProjeYap();
     void ActProjeAcExecute();
     // Copies a project file to the working copy and loads it (the open command's steps after
-    // its dialog; the recent list uses it too).
-    enum class OpenResult { Opened, CopyFailed, DigestMismatch, LoadFailed };
+    // its dialog; the recent list and the command line use it too). The file is checked on
+    // its way in: a file that is no readable project of this program leaves the working copy
+    // as it was and is reported with cannotOpenMessage. No project is open after a failure.
+    enum class OpenResult { Opened, CopyFailed, DigestMismatch, LoadFailed, NotAProject };
     OpenResult openFile(const QString& path);
     void Sonallanprojeyia1Click();
     // True when the working copy reached the project file and verified.
@@ -67,11 +75,14 @@ private:
     void reconnect();
     bool copyToProjectFile(const QString& path);
     QString caption(const QString& path) const;
+    QString dialogFolder() const;
+    void refuseOpen(const QString& path, ProjectFileProblem problem);
 
     TDM1& dm_;
     platform::Prompts& prompts_;
     platform::Clock& clock_;
     LifecycleView& view_;
+    platform::Settings* settings_;
 };
 
 } // namespace core

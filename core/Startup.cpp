@@ -189,8 +189,11 @@ void Startup::crashMarker(ProjectLifecycle& lifecycle, const QString& commandLin
         setCrashStatus(kRunning);
         // A relative path names a file of the folder the program was started in, not of the
         // program folder that is the current directory now.
-        if (!commandLineProject.isEmpty())
-            lifecycle.openFile(QDir(startFolder_).absoluteFilePath(commandLineProject));
+        // A file that is not there is passed over silently; one that is there but cannot be
+        // opened is reported by the open.
+        const QString project = commandLineProject.isEmpty() ? QString() : QDir(startFolder_).absoluteFilePath(commandLineProject);
+        if (!project.isEmpty() && QFileInfo::exists(project))
+            lifecycle.openFile(project);
         return;
     }
     // The last run did not end cleanly: the command line is not looked at, and the marker

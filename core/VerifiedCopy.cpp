@@ -91,6 +91,11 @@ CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptio
         outcome.error = QStringLiteral("The copy of %1 differs from the file").arg(QDir::toNativeSeparators(from));
         return outcome;
     }
+    if (options.acceptCopy && !options.acceptCopy(temporaryPath)) {
+        outcome.result = CopyResult::Refused;
+        outcome.error = QStringLiteral("%1 was not taken").arg(QDir::toNativeSeparators(from));
+        return outcome;
+    }
     // The mode bits themselves: Qt's view adds what the current user may do anyway.
     struct stat st {};
     mode_t mode = ::stat(QFile::encodeName(to).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0644);

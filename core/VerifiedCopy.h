@@ -14,7 +14,7 @@ namespace core {
 // The MD5 digest of a file as 32 lower-case hex digits; empty when the file cannot be read.
 QString MD5(const QString& path);
 
-enum class CopyResult { Ok, CopyFailed, DigestMismatch };
+enum class CopyResult { Ok, CopyFailed, DigestMismatch, Refused };
 
 struct CopyOutcome {
     CopyResult result = CopyResult::CopyFailed;
@@ -34,6 +34,9 @@ struct CopyOptions {
     // copy, which the program edits).
     bool makeWritable = false;
     CopyBytes copyBytes;   // empty: a plain copy
+    // Looks at the verified copy before it replaces the target; false keeps the target as
+    // it was (Refused). Empty: every verified copy is taken.
+    std::function<bool(const QString& copy)> acceptCopy;
 };
 
 CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptions& options = {});

@@ -270,6 +270,35 @@ bool ClipboardCommands::KompnentPaste()
     return true;
 }
 
+bool deleteShapeRows(core::TDM1& dm, const canvas::Shape* s)
+{
+    if (const ElementShape* el = asElement(s)) {
+        const int KId = el->KId;
+        if (countsOperands(el->KTipID))
+            dm.kontakidusedset(KId, 0);
+        dm.D1.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ?"), {KId});
+        if (s->type() == TSCDKontak::Type) {
+            dm.D1.exec(QStringLiteral("DELETE FROM OPRDESCLISTE WHERE ADRES IN (?, ?) AND OPRTIPID = ?"),
+                       {core::schema::kTextRowAdres, core::schema::kFormatRowAdres, KId});
+            // The message variables counted their operands when they were defined.
+            db::Query vars(dm.D1, QStringLiteral("SELECT Opr, AdresStr FROM KontakParList WHERE KeyKontId = ? "
+                                                 "AND Adres = ? ORDER BY rowid"));
+            vars.open({core::schema::kVariableKontId, KId});
+            for (const db::Row& r : vars.rows())
+                dm.usedset(r.asString(QStringLiteral("Opr")), r.asString(QStringLiteral("AdresStr")), 0);
+            dm.D1.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ? AND Adres = ?"),
+                       {core::schema::kVariableKontId, KId});
+        }
+        dm.KytSil(KId);
+        return true;
+    }
+    if (s && s->type() == TSCDDikBag::Type) {
+        dm.KytSil(static_cast<const TSCDDikBag*>(s)->KId);
+        return true;
+    }
+    return false;
+}
+
 void ClipboardCommands::KompnentDelete()
 {
     canvas::DrawingCanvas& canvas = editor_.canvas();
@@ -279,32 +308,9 @@ void ClipboardCommands::KompnentDelete()
     std::vector<canvas::Shape*> gone;
     try {
         db::Transaction tx(dm_.D1);
-        for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
-            canvas::Shape* s = *it;
-            if (ElementShape* el = asElement(s)) {
-                const int KId = el->KId;
-                if (countsOperands(el->KTipID))
-                    dm_.kontakidusedset(KId, 0);
-                dm_.D1.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ?"), {KId});
-                if (s->type() == TSCDKontak::Type) {
-                    dm_.D1.exec(QStringLiteral("DELETE FROM OPRDESCLISTE WHERE ADRES IN (?, ?) AND OPRTIPID = ?"),
-                                {core::schema::kTextRowAdres, core::schema::kFormatRowAdres, KId});
-                    // The message variables counted their operands when they were defined.
-                    db::Query vars(dm_.D1, QStringLiteral("SELECT Opr, AdresStr FROM KontakParList WHERE KeyKontId = ? "
-                                                          "AND Adres = ? ORDER BY rowid"));
-                    vars.open({core::schema::kVariableKontId, KId});
-                    for (const db::Row& r : vars.rows())
-                        dm_.usedset(r.asString(QStringLiteral("Opr")), r.asString(QStringLiteral("AdresStr")), 0);
-                    dm_.D1.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ? AND Adres = ?"),
-                                {core::schema::kVariableKontId, KId});
-                }
-                dm_.KytSil(KId);
-                gone.push_back(s);
-            } else if (s && s->type() == TSCDDikBag::Type) {
-                dm_.KytSil(static_cast<TSCDDikBag*>(s)->KId);
-                gone.push_back(s);
-            }
-        }
+        for (auto it = selection.rbegin(); it != selection.rend(); ++it)
+            if (deleteShapeRows(dm_, *it))
+                gone.push_back(*it);
         tx.commit();
     } catch (const db::Error& err) {
         prompts_.message(err.message(), platform::Prompts::Icon::Error);

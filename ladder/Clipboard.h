@@ -17,6 +17,7 @@ namespace core {
 class HelpGate;
 class TDM1;
 }
+namespace canvas { class Shape; }
 namespace platform { class Prompts; }
 
 namespace ladder {
@@ -50,6 +51,13 @@ struct ClipboardData {
 // Instructions whose parameters are forced to a fixed operand by their own editors and
 // never counted: their rows raise and lower no usage counter on paste or delete.
 bool countsOperands(int kid);
+
+// The delete of one shape's rows that every delete of elements goes through (the Del key,
+// the row delete): the element row, its parameter rows, the texts and message variables of
+// a box, lowering the usage counter of every operand those rows counted. A vertical link
+// loses its row only; any other shape has none (false). Throws db::Error; the caller holds
+// the transaction and deletes the shape.
+bool deleteShapeRows(core::TDM1& dm, const canvas::Shape* s);
 
 class ClipboardCommands {
 public:

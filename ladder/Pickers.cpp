@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -134,6 +135,28 @@ void InstructionGridDialog::setRows(const std::vector<PickerRow>& rows, const Im
     }
     if (n > 0)
         grid_->selectRow(0);
+    fitNames();
+}
+
+void InstructionGridDialog::fitNames()
+{
+    // The name column is as wide as the longest name of the current language with its
+    // icon, never narrower than its standard width; the list widens with it.
+    const QFontMetrics metrics(grid_->font());
+    const int margins = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 6;
+    int widest = kPickerColumnWidths[1];
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const QTableWidgetItem* item = grid_->item(row, 1);
+        if (!item)
+            continue;
+        int width = metrics.horizontalAdvance(item->text()) + margins;
+        if (!item->icon().isNull())
+            width += grid_->iconSize().width() + 4;
+        widest = qMax(widest, width);
+    }
+    grid_->setColumnWidth(1, widest);
+    grid_->setFixedWidth(kPickerWidth + widest - kPickerColumnWidths[1]);
+    adjustSize();
 }
 
 int InstructionGridDialog::selectedKid() const

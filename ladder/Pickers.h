@@ -81,6 +81,8 @@ protected:
     void setRows(const std::vector<PickerRow>& rows, const ImageLists* pictures);
     // The kid of the selected row, or -1 (no row, an empty row).
     int selectedKid() const;
+    // Widens the name column (and the list) to the longest name shown.
+    void fitNames();
 
 private:
     QTableWidget* grid_;

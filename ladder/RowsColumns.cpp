@@ -3,6 +3,7 @@
 #include "core/HelpGate.h"
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
+#include "ladder/Clipboard.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderGrid.h"
 #include "ladder/LadderShapes.h"
@@ -93,23 +94,6 @@ std::vector<canvas::Shape*> RowsColumns::rowShapes(int rowTop) const
     return out;
 }
 
-void RowsColumns::deleteElementRows(const canvas::Shape* s)
-{
-    db::Database& d = dm_.D1;
-    const int kid = kidOf(s);
-    if (asElement(s)) {
-        dm_.kontakidusedset(kid, 0);
-        if (s->type() == TSCDKontak::Type) {
-            d.exec(QStringLiteral("DELETE FROM OPRDESCLISTE WHERE ADRES IN (?, ?) AND OPRTIPID = ?"),
-                   {core::schema::kTextRowAdres, core::schema::kFormatRowAdres, kid});
-            d.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ? AND Adres = ?"),
-                   {core::schema::kVariableKontId, kid});
-        }
-        d.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ?"), {kid});
-    }
-    dm_.KytSil(kid);
-}
-
 void RowsColumns::Act_SatrSilExecute()
 {
     if (help_.HelpGoster(kRowHelpTopic) || noProject())
@@ -129,8 +113,9 @@ void RowsColumns::Act_SatrSilExecute()
     const std::vector<canvas::Shape*> doomed = rowShapes(rowTop);
     try {
         db::Transaction tx(dm_.D1);
+        // The same delete as the Del key's, so the counters end as a recount gives them.
         for (const canvas::Shape* s : doomed)
-            deleteElementRows(s);
+            deleteShapeRows(dm_, s);
         editor_.AraAc(rowTop, -RowPitch);
         tx.commit();
     } catch (const db::Error& e) {

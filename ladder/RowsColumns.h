@@ -39,7 +39,6 @@ public:
 
 private:
     bool noProject() const;
-    void deleteElementRows(const canvas::Shape* s);
 
     core::TDM1& dm_;
     LadderEditor& editor_;

@@ -83,6 +83,8 @@ Tfrm_AdresGiris::Tfrm_AdresGiris(core::TDM1& dm, platform::Prompts& prompts, QWi
     AddressEdit->installEventFilter(this);
     DescriptionEdit->installEventFilter(this);
     OperandGrid->installEventFilter(this);
+    OkButton->installEventFilter(this);
+    CancelButton->installEventFilter(this);
 
     connect(OkButton, &QPushButton::clicked, this, [this] { girisyap(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -125,9 +127,22 @@ bool Tfrm_AdresGiris::isConstant() const { return AreaBox->currentText().trimmed
 void Tfrm_AdresGiris::setConstantMode(bool constant)
 {
     DescriptionEdit->setEnabled(!constant);
-    OperandGrid->setVisible(!constant);
     if (constant)
         DescriptionEdit->clear();
+    if (OperandGrid->isVisibleTo(this) == !constant)
+        return;
+    // Without the grid the dialog closes up under the fields, which stay where they were;
+    // with it the dialog takes its height back.
+    if (constant) {
+        gridHeight_ = height();
+        OperandGrid->setVisible(false);
+        layout()->activate();
+        resize(width(), minimumSizeHint().height());
+    } else {
+        OperandGrid->setVisible(true);
+        layout()->activate();
+        resize(width(), qMax(gridHeight_, minimumSizeHint().height()));
+    }
 }
 
 void Tfrm_AdresGiris::showRows(const std::vector<OperandRow>& rows)
@@ -382,6 +397,11 @@ bool Tfrm_AdresGiris::eventFilter(QObject* watched, QEvent* event)
                 showRows(searchDescriptions(dm_, DescriptionEdit->text().trimmed()));
         }
         return false;
+    }
+    // Enter on a button presses it, as in every dialog.
+    if ((watched == OkButton || watched == CancelButton) && type == QEvent::KeyPress && enter) {
+        static_cast<QPushButton*>(watched)->click();
+        return true;
     }
     // While a cell is edited its editor has the keys, so Enter here is on the grid itself.
     if (watched == OperandGrid && type == QEvent::KeyPress && enter) {

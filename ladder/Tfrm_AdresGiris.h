@@ -75,6 +75,7 @@ private:
     QLabel* areaLabel_ = nullptr;
     QLabel* addressLabel_ = nullptr;
     QLabel* descriptionLabel_ = nullptr;
+    int gridHeight_ = 380;   // the dialog's height with the grid, kept while a constant hides it
 };
 
 } // namespace ladder

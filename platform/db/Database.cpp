@@ -350,13 +350,17 @@ Handle::~Handle()
 void Handle::fail(const QString& what) const
 {
     const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-    throw Error(QStringLiteral("%1: %2 [%3]").arg(what, engine, displayName(path)), path);
+    const int code = db ? (sqlite3_errcode(db) & 0xff) : SQLITE_ERROR;
+    const Error::Cause cause = code == SQLITE_NOTADB  ? Error::Cause::NotADatabase
+                               : code == SQLITE_CORRUPT ? Error::Cause::Damaged
+                                                        : Error::Cause::Other;
+    throw Error(QStringLiteral("%1: %2 [%3]").arg(what, engine, displayName(path)), path, cause);
 }
 
 // ---- Error and helpers --------------------------------------------------------------
 
-Error::Error(const QString& message, const QString& file)
-    : std::runtime_error(message.toStdString()), message_(message), file_(file)
+Error::Error(const QString& message, const QString& file, Cause cause)
+    : std::runtime_error(message.toStdString()), message_(message), file_(file), cause_(cause)
 {
 }
 
@@ -481,8 +485,11 @@ Database Database::open(const QString& path, const QString& password)
     try {
         applyKey(h, password);
         scalarOf(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const Error&) {
-        throw Error(QStringLiteral("Cannot open %1: wrong password, or not a database file").arg(displayName(path)), path);
+    } catch (const Error& e) {
+        if (e.cause() == Error::Cause::Damaged)
+            throw Error(QStringLiteral("Cannot open %1: the database file is damaged").arg(displayName(path)), path, e.cause());
+        throw Error(QStringLiteral("Cannot open %1: wrong password, or not a database file").arg(displayName(path)), path,
+                    Error::Cause::NotADatabase);
     }
 
     std::lock_guard<std::mutex> lock(registry().mutex);

@@ -27,13 +27,20 @@ class Handle;
 // concerned (empty for in-memory databases).
 class Error : public std::runtime_error {
 public:
-    Error(const QString& message, const QString& file = {});
+    // What the engine said went wrong, where it matters to a caller.
+    enum class Cause { Other, NotADatabase, Damaged };
+
+    Error(const QString& message, const QString& file = {}, Cause cause = Cause::Other);
     QString message() const { return message_; }
     QString file() const { return file_; }
+    // NotADatabase: the bytes do not open as a database with the password given (another
+    // key, no key, no database at all). Damaged: they do, but the database is broken.
+    Cause cause() const { return cause_; }
 
 private:
     QString message_;
     QString file_;
+    Cause cause_ = Cause::Other;
 };
 
 enum class ColumnType { Integer, AutoInc, Text, Float, Logical, Memo, Blob, DateTime };

@@ -14,6 +14,9 @@ public:
     enum class Icon { Information, Warning, Error, Question };
     enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };
     enum class Answer { Ok, Yes, No, Cancel };
+    // Whether a save dialog asks before a chosen file that exists is replaced. Callers that
+    // ask their own question pass DontConfirm, so the user is asked once.
+    enum class Overwrite { Confirm, DontConfirm };
 
     // The caption of message boxes and questions.
     static constexpr const char* kCaption = "TaloSoft";
@@ -30,8 +33,9 @@ public:
     // The file dialogs give an empty path when the user cancels.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;
+    // The first "*.ext" of the filter is the suffix added to a name typed without one.
     virtual QString saveFileName(const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
+                                 const QString& filter, Overwrite overwrite = Overwrite::Confirm) = 0;
     virtual QString folderName(const QString& title, const QString& folder) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -83,10 +84,26 @@ QString QtPrompts::openFileName(const QString& title, const QString& folder,
     return QFileDialog::getOpenFileName(parent_, caption(title), folder, filter);
 }
 
-QString QtPrompts::saveFileName(const QString& title, const QString& folder,
-                                const QString& filter)
+void setUpSaveDialog(QFileDialog& dialog, const QString& filter, Prompts::Overwrite overwrite)
 {
-    return QFileDialog::getSaveFileName(parent_, caption(title), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    // The dialog adds the suffix itself, so its question sees the name that is written.
+    dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1) : QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, overwrite == Prompts::Overwrite::DontConfirm);
+}
+
+QString QtPrompts::saveFileName(const QString& title, const QString& folder,
+                                const QString& filter, Overwrite overwrite)
+{
+    QFileDialog dialog(parent_, caption(title), folder);
+    setUpSaveDialog(dialog, filter, overwrite);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QString QtPrompts::folderName(const QString& title, const QString& folder)

@@ -4,10 +4,15 @@
 
 #include "platform/prompts/Prompts.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
 
 namespace platform {
+
+// Sets up a save dialog as saveFileName shows it: the filter, the default suffix taken from
+// the filter's first "*.ext", and whether it asks before replacing a file.
+void setUpSaveDialog(QFileDialog& dialog, const QString& filter, Prompts::Overwrite overwrite);
 
 class QtPrompts : public Prompts {
 public:
@@ -24,7 +29,7 @@ public:
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder,
-                         const QString& filter) override;
+                         const QString& filter, Overwrite overwrite = Overwrite::Confirm) override;
     QString folderName(const QString& title, const QString& folder) override;
 
 private:

@@ -145,17 +145,20 @@ QString ScriptedPrompts::fileDialog(Kind kind, const QString& title)
 QString ScriptedPrompts::openFileName(const QString& title, const QString& folder,
                                       const QString& filter)
 {
+    fileDialogs_.push_back({Kind::OpenFile, title, folder, filter});
     return fileDialog(Kind::OpenFile, title);
 }
 
 QString ScriptedPrompts::saveFileName(const QString& title, const QString& folder,
-                                      const QString& filter)
+                                      const QString& filter, Overwrite overwrite)
 {
+    fileDialogs_.push_back({Kind::SaveFile, title, folder, filter, overwrite});
     return fileDialog(Kind::SaveFile, title);
 }
 
 QString ScriptedPrompts::folderName(const QString& title, const QString& folder)
 {
+    fileDialogs_.push_back({Kind::Folder, title, folder, QString()});
     return fileDialog(Kind::Folder, title);
 }
 

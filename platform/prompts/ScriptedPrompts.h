@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -45,6 +47,15 @@ public:
     int remaining() const { return static_cast<int>(queue_.size()); }
     // The text of every prompt made, in order, matched or not.
     QStringList shown() const { return shown_; }
+    // Every file dialog shown, in order, with what the code passed to it.
+    struct FileDialog {
+        Kind kind;
+        QString title;
+        QString folder;
+        QString filter;
+        Overwrite overwrite = Overwrite::Confirm;   // save dialogs only
+    };
+    const std::vector<FileDialog>& fileDialogs() const { return fileDialogs_; }
 
     void message(const QString& text, Icon icon = Icon::Information) override;
     Answer question(const QString& text, Buttons buttons = Buttons::YesNo,
@@ -54,7 +65,7 @@ public:
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder,
-                         const QString& filter) override;
+                         const QString& filter, Overwrite overwrite = Overwrite::Confirm) override;
     QString folderName(const QString& title, const QString& folder) override;
 
 private:
@@ -76,6 +87,7 @@ private:
     std::deque<Expectation> queue_;
     QStringList failures_;
     QStringList shown_;
+    std::vector<FileDialog> fileDialogs_;
     std::function<void(const QString&)> handler_;
 };
 

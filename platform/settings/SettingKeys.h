@@ -26,4 +26,7 @@ inline constexpr const char* kBuildScriptTimeoutMs = "Build/ScriptTimeoutMs";
 // The name of the shared memory block between the environment and the simulator program.
 inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemoryName";
 
+// The folder of the last project file chosen in a file dialog (empty: none yet).
+inline constexpr const char* kLastFileFolder = "Paths/LastFileFolder";
+
 } // namespace platform::keys

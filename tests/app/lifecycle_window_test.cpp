@@ -8,7 +8,18 @@
 #include "platform/prompts/ScriptedPrompts.h"
 #include "platform/shell/Shell.h"
 
+#include "core/ProjectSchema.h"
+#include "core/VerifiedCopy.h"
+#include "platform/settings/SettingKeys.h"
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -69,4 +80,196 @@ TEST_F(LifecycleWindowTest, CancelledSaveQuestionKeepsTheProject)
     form->frame().Projeac1->trigger();
     EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 1);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        b[i] = char(seed >> 16);
+    }
+    return b;
+}
+
+} // namespace
+
+TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
+{
+    // A good project, saved, with one element in it.
+    const QString good = home.file(QStringLiteral("Good.vrp"));
+    prompts.expectSaveFile(good);
+    form->ActYeniProjeExecute();
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    const QByteArray goodBytes = fileBytes(good);
+    const QString workingCopy = product.workingCopyPath();
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+        int reason;
+    };
+    const QString password = dm->projectPassword();
+    const Case cases[] = {
+        {"empty", [](const QString& p) { writeBytes(p, {}); }, 2431},
+        {"random bytes", [](const QString& p) { writeBytes(p, noise(8192, 7)); }, 2432},
+        {"database header with garbage",
+         [](const QString& p) { writeBytes(p, QByteArray("SQLite format 3", 16) + noise(8176, 11)); }, 2432},
+        {"unencrypted",
+         [](const QString& p) {
+             db::Database d = db::Database::create(p, QString());
+             core::schema::createProjectTables(d);
+         },
+         2432},
+        {"another key",
+         [](const QString& p) {
+             db::Database d = db::Database::create(p, QStringLiteral("not-the-project-key"));
+             core::schema::createProjectTables(d);
+         },
+         2432},
+        {"right key without project tables",
+         [&](const QString& p) {
+             db::Database d = db::Database::create(p, password);
+             core::schema::createSubprogramFileTables(d);
+         },
+         2432},
+        {"first half of a good file", [&](const QString& p) { writeBytes(p, goodBytes.left(goodBytes.size() / 2)); }, 2433},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = home.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        c.make(damaged);
+        const QString before = core::MD5(damaged);
+        const QString workingBefore = core::MD5(workingCopy);
+        prompts.expectOpenFile(damaged);
+        prompts.expectMessage(damaged);
+        form->frame().Projeac1->trigger();
+        const QString shown = prompts.shown().last();
+        EXPECT_TRUE(shown.startsWith(text(2430))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(text(c.reason))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("temp.pet")));
+        EXPECT_EQ(core::MD5(damaged), before) << "the chosen file is only read";
+        EXPECT_EQ(core::MD5(workingCopy), workingBefore) << "the working copy is kept";
+        EXPECT_TRUE(form->windowTitle().isEmpty()) << form->windowTitle().toStdString();
+        EXPECT_TRUE(state.projectPath.isEmpty());
+        EXPECT_FALSE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    }
+
+    // The last work is still there to reopen, and the good project opens afterwards.
+    form->Sonallanprojeyia1Click();
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 1);
+    prompts.expectOpenFile(good);
+    form->frame().Projeac1->trigger();
+    EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    EXPECT_EQ(form->windowTitle(), text(217) + good);
+    EXPECT_EQ(fileBytes(good), goodBytes);
+}
+
+TEST_F(LifecycleWindowTest, RecentListOpenOfAChangedCopyReportsOnce)
+{
+    const QString path = home.file(QStringLiteral("Listed.vrp"));
+    prompts.expectSaveFile(path);
+    form->ActYeniProjeExecute();
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    form->lifecycle().copyOptions.copyBytes = [](const QString& from, const QString& to) {
+        QByteArray b = fileBytes(from);
+        b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a);
+        writeBytes(to, b);
+        return true;
+    };
+    prompts.expectMessage(text(796));
+    form->HTMLabel1AnchorClick(QString::number(core::RecentList(dm->s1).slotFor(path)));
+    EXPECT_EQ(prompts.shown().filter(text(796)).count(), 1) << prompts.shown().join(" | ").toStdString();
+    EXPECT_TRUE(form->windowTitle().isEmpty());
+    EXPECT_TRUE(state.projectPath.isEmpty());
+}
+
+TEST_F(LifecycleWindowTest, PropertiesShowWhatTheFileHoldsAfterEverySave)
+{
+    const QString path = home.file(QStringLiteral("Props.vrp"));
+    prompts.expectSaveFile(path);
+    form->ActYeniProjeExecute();
+    for (int saved : {2, 3, 4}) {
+        SCOPED_TRACE(saved);
+        clock.set(QDateTime(QDate(2026, 12, 22), QTime(8, saved, 0)));
+        dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+        prompts.expectMessage(text(445));
+        form->frame().Kaydet1->trigger();
+        db::Database file = db::Database::open(path, dm->projectPassword());
+        EXPECT_EQ(file.scalar(QStringLiteral("SELECT Revizyon FROM ProjeData")).toString(), QString::number(saved));
+        file.close();
+        EXPECT_EQ(form->frame().revisionField->text(), QString::number(saved));
+        EXPECT_EQ(form->frame().revisedField->text(), QStringLiteral("22.12.2026 08:0%1:00").arg(saved));
+        EXPECT_EQ(form->frame().fileLocation->text(), path);
+    }
+    // A load shows the file's values too.
+    prompts.expectOpenFile(path);
+    form->ActProjeAcExecute();
+    EXPECT_EQ(form->frame().revisionField->text(), QStringLiteral("4"));
+}
+
+TEST_F(LifecycleWindowTest, NewProjectOverAnExistingFileIsAskedOnce)
+{
+    const QString path = home.file(QStringLiteral("Taken.vrp"));
+    writeBytes(path, "old");
+    prompts.expectSaveFile(path);
+    prompts.expectQuestion(text(218), Prompts::Answer::Ok);
+    form->ActYeniProjeExecute();
+    ASSERT_FALSE(prompts.fileDialogs().empty());
+    EXPECT_EQ(prompts.fileDialogs().back().overwrite, Prompts::Overwrite::DontConfirm)
+        << "the dialog must not ask before text 218 does";
+    EXPECT_EQ(form->windowTitle(), text(217) + path);
+
+    // Save as has no question of its own: its dialog asks.
+    prompts.expectSaveFile(home.file(QStringLiteral("Copy.vrp")));
+    prompts.expectMessage(text(445));
+    form->ActFarkliKaydetExecute();
+    EXPECT_EQ(prompts.fileDialogs().back().overwrite, Prompts::Overwrite::Confirm);
+}
+
+TEST_F(LifecycleWindowTest, FileDialogsStartWhereTheUserWorks)
+{
+    const QString work = home.file(QStringLiteral("work"));
+    const QString other = home.file(QStringLiteral("other"));
+    QDir().mkpath(work);
+    QDir().mkpath(other);
+    const QString lastKey = QString::fromLatin1(platform::keys::kLastFileFolder);
+    auto startFolder = [&] {
+        prompts.expectOpenFile(QString());
+        form->ActProjeAcExecute();
+        return prompts.fileDialogs().back().folder;
+    };
+
+    EXPECT_EQ(startFolder(), QDir::homePath()) << "nothing known yet";
+    EXPECT_NE(startFolder(), QCoreApplication::applicationDirPath());
+    settings.setValue(lastKey, home.file(QStringLiteral("gone")));
+    EXPECT_EQ(startFolder(), QDir::homePath()) << "a last folder that is gone is passed over";
+    settings.setValue(lastKey, other);
+    EXPECT_EQ(startFolder(), other) << "the last folder used";
+
+    // A project in `work`: its folder wins, and choosing it made it the last folder.
+    prompts.expectSaveFile(work + QStringLiteral("/p.vrp"));
+    form->ActYeniProjeExecute();
+    EXPECT_EQ(prompts.fileDialogs().back().folder, other);
+    EXPECT_EQ(settings.text(lastKey), work);
+    settings.setValue(lastKey, other);
+    EXPECT_EQ(startFolder(), work) << "the open project's folder";
 }

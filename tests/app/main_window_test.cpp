@@ -215,9 +215,11 @@ TEST_F(MainWindowTest, OpeningFromTheRecentList)
     EXPECT_EQ(list.entries().front().No, thereSlot) << "an opened project moves to the top";
     EXPECT_EQ(form->windowTitle(), text(217) + there);
 
+    // The open reports its own failure (once); the window then names no project.
     form->hooks.openVerified = [&](const QString&) { return VerifiedOpen::DigestMismatch; };
-    prompts.expectMessage(text(796));
     form->HTMLabel1AnchorClick(QString::number(thereSlot));
+    EXPECT_TRUE(form->windowTitle().isEmpty());
+    EXPECT_TRUE(form->frame().fileLocation->text().isEmpty());
 
     form->hooks.saveQuestion = [] { return false; };
     form->HTMLabel1AnchorClick(QString::number(thereSlot));   // cancelled: nothing happens

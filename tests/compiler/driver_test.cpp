@@ -503,3 +503,100 @@ TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
     }
     EXPECT_EQ(prompts.remaining(), 0);
 }
+
+// The image may be exactly as large as the controller takes; one byte more is built but must
+// not be sent. The project image at the end of the program sets the size to the byte.
+TEST_F(DriverTest, SizeLimitsHoldToTheByte)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    struct Family {
+        int revision;
+        qint64 limit;
+        int sizeText;
+    } families[] = {{280, 58000, 249}, {550, 65536, 672}};
+    for (const Family& f : families) {
+        SCOPED_TRACE(f.revision);
+        auto build = [&](int projectImageSize) {
+            compiler::BuildSetup s = setup(f.revision);
+            s.uploadEnabled = true;
+            s.projectImage = QByteArray(projectImageSize, '\x33');
+            compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+            return driver.maincompiler(0, s);
+        };
+        const compiler::BuildOutcome probe = build(36);
+        ASSERT_EQ(probe.result, 1) << probe.messages.join(QLatin1Char('\n')).toStdString();
+        const qint64 program = probe.programImage.size() - 36;
+        ASSERT_LT(program, f.limit);
+        for (const qint64 size : {f.limit, f.limit + 1}) {
+            SCOPED_TRACE(size);
+            const compiler::BuildOutcome r = build(int(size - program));
+            ASSERT_EQ(r.result, 1);
+            ASSERT_EQ(r.programImage.size(), size);
+            const bool over = size > f.limit;
+            EXPECT_EQ(r.abort, over);
+            QStringList expected{text(f.sizeText) + QString::number(size - 3600) + " Byte. " + text(250) + " = %" +
+                                 QString::number((size - 3600) * 100 / f.limit)};
+            if (over)
+                expected << text(518);
+            EXPECT_EQ(r.messages, expected);
+        }
+    }
+}
+
+// The records of the project image: every element and parameter record field by field, with
+// the subprogram given by its index in the project, not by its key.
+TEST_F(DriverTest, ProjectImageRecordsCarryTheRowsAndTheSubprogramIndex)
+{
+    // Keys that differ from the indexes: the third subprogram (index 2) gets key 41.
+    dm->D1.exec(QStringLiteral("INSERT INTO Layerlist (KeyID, LayerAd, Layerindex) VALUES (40, 'One', 1), (41, 'Two', 2)"));
+    element(NO, 0, 0, "IP", 4, "1");
+    element(OUT, 4, 3, "QP", 3, "12", 41);
+    if (HasFatalFailure())
+        return;
+    dm->D1.exec(QStringLiteral("UPDATE KontakLayout SET KnetNo = 7 WHERE KPageNo = 41"));
+    const QByteArray image = compiler::uploadimajyaz(dm->D1, true);
+    auto u16 = [&](int at) { return int(quint8(image[at])) | int(quint8(image[at + 1])) << 8; };
+    db::Query layout(dm->D1, QStringLiteral("SELECT KId, KTipID, Kx, Ky, KPageNo, KnetNo FROM KontakLayout ORDER BY rowid"));
+    layout.open();
+    db::Query params(dm->D1, QStringLiteral("SELECT KeyKontId, KeyprmtId, AdresStr, Oprid FROM KontakParList ORDER BY rowid"));
+    params.open();
+    const int L = layout.recordCount(), P = params.recordCount();
+    ASSERT_EQ(L, 2);
+    ASSERT_EQ(image.size(), 62 + 12 * (L + P) + 6);
+    EXPECT_EQ(u16(24), count(QStringLiteral("SELECT count(*) FROM Layerlist")));
+    const QHash<int, int> indexOfKey{{mainKey, 0}, {40, 1}, {41, 2}};
+    for (int i = 0; i < L; ++i) {
+        SCOPED_TRACE(i);
+        const db::Row& r = layout.rows()[size_t(i)];
+        const int at = 62 + 12 * i;
+        EXPECT_EQ(u16(at), r.asInteger(QStringLiteral("KId")));
+        EXPECT_EQ(u16(at + 2), r.asInteger(QStringLiteral("KTipID")));
+        EXPECT_EQ(u16(at + 4), r.asInteger(QStringLiteral("Kx")));
+        EXPECT_EQ(u16(at + 6), r.asInteger(QStringLiteral("Ky")));
+        EXPECT_EQ(u16(at + 8), indexOfKey.value(r.asInteger(QStringLiteral("KPageNo")), -1));
+        EXPECT_EQ(u16(at + 10), r.asInteger(QStringLiteral("KnetNo")));
+    }
+    // The element on row 3 of the subprogram with index 2.
+    const int second = 62 + 12;
+    EXPECT_EQ(u16(second + 2), OUT);
+    EXPECT_EQ(u16(second + 4), cellX(4));
+    EXPECT_EQ(u16(second + 6), cellY(3));
+    EXPECT_EQ(u16(second + 8), 2);
+    EXPECT_EQ(u16(second + 10), 7);
+    for (int i = 0; i < P; ++i) {
+        SCOPED_TRACE(i);
+        const db::Row& r = params.rows()[size_t(i)];
+        const int at = 62 + 12 * L + 12 * i;
+        EXPECT_EQ(u16(at), 0) << "whole-number addresses";
+        EXPECT_EQ(u16(at + 2), r.asInteger(QStringLiteral("KeyKontId")));
+        EXPECT_EQ(u16(at + 4), r.asInteger(QStringLiteral("KeyprmtId")));
+        const quint32 value = quint32(u16(at + 6)) | quint32(u16(at + 8)) << 16;
+        EXPECT_EQ(value, r.asString(QStringLiteral("AdresStr")).toUInt());
+        EXPECT_EQ(u16(at + 10), r.asInteger(QStringLiteral("Oprid")));
+    }
+    EXPECT_EQ(u16(62 + 12 * L + 12 * (P - 1) + 6), 12) << "the last parameter is QP 12";
+}

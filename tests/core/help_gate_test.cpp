@@ -45,6 +45,29 @@ TEST(HelpGate, GatedActionShowsItsTopicOnceThenRuns)
     EXPECT_TRUE(prompts.failures().isEmpty());
 }
 
+TEST(HelpGate, AFileWithoutAViewerIsNotReportedAsMissing)
+{
+    QTemporaryDir dir;
+    const QString help = dir.filePath(QStringLiteral("talosoft.chm"));
+    QFile f(help);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("help");
+    f.close();
+    platform::RecordingShell shell;
+    shell.setResult(false);   // the desktop has no program for the file
+    platform::ScriptedPrompts prompts;
+    core::HelpGate gate(shell, prompts, help);
+    prompts.expectMessage(QStringLiteral("No program could be started to show the help file:\n") + help);
+    gate.show(2500);
+    EXPECT_FALSE(prompts.shown().last().contains(QStringLiteral("not found")));
+
+    gate.setHelpFile(dir.filePath(QStringLiteral("gone.chm")));
+    prompts.expectMessage(QStringLiteral("Help file not found\n") + dir.filePath(QStringLiteral("gone.chm")));
+    gate.show(2500);
+    EXPECT_EQ(prompts.remaining(), 0);
+    EXPECT_TRUE(prompts.failures().isEmpty());
+}
+
 TEST(StatusLog, LineFormat)
 {
     EXPECT_EQ(core::statusLine(QTime(9, 5, 7), QStringLiteral("Build started")), QStringLiteral(">09:05:07 Build started"));

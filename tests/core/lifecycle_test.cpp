@@ -262,3 +262,43 @@ TEST_F(LifecycleTest, NewProjectOverAnExistingFileAsksFirst)
     EXPECT_FALSE(life->YeniProjeYap());
     EXPECT_EQ(bytes(path), QByteArray("keep me"));
 }
+
+TEST_F(LifecycleTest, AJournalLeftByACrashDoesNotReachTheOpenedProject)
+{
+    const QString path = home.file(QStringLiteral("j.vrp"));
+    newProject(path);
+    addElement();
+    addElement();
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+
+    // A journal of an unfinished transaction, as a kill in the middle of a write leaves it.
+    const QString other = home.file(QStringLiteral("other.db"));
+    QByteArray journal;
+    {
+        db::Database d = db::Database::create(other, dm->projectPassword());
+        d.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+        for (int i = 0; i < 200; ++i)
+            d.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(100, QLatin1Char('a'))});
+        db::Transaction tx(d);
+        d.exec(QStringLiteral("UPDATE t SET x = 'b'"));
+        QFile j(other + QStringLiteral("-journal"));
+        ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+        journal = j.readAll();
+    }
+    ASSERT_FALSE(journal.isEmpty());
+    const QString workingCopy = product.workingCopyPath();
+    life->Sistem_Kapat();
+    QFile stale(workingCopy + QStringLiteral("-journal"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(journal);
+    stale.close();
+
+    prompts.expectOpenFile(path);
+    life->ActProjeAcExecute();
+    ASSERT_TRUE(view.loaded);
+    EXPECT_FALSE(QFile::exists(workingCopy + QStringLiteral("-journal")));
+    EXPECT_EQ(elements(), 2);
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(core::MD5(path), core::MD5(workingCopy)) << "nothing was rolled into the copy";
+}

@@ -258,3 +258,48 @@ TEST_F(ElementInsertionTest, AChangedDescriptionReachesEveryBoxOfThatOperandButN
     EXPECT_EQ(descriptions, (QStringList{QStringLiteral("MB:Pump on"), QStringLiteral("MB:Pump on"), QStringLiteral("MI:"),
                                          QStringLiteral("#:"), QStringLiteral("MB:Pump on")}));
 }
+
+TEST_F(ElementInsertionTest, AChangedDescriptionReachesTheBoxesOfEverySubprogram)
+{
+    const int sub = addSubprogramRow(QStringLiteral("Sub"), 1);
+    struct Placed {
+        int key;
+        const char* opr;
+        const char* address;
+        bool refreshed;
+    };
+    const Placed placed[] = {
+        {mainKey, "MB", "12", true},  {sub, "MB", "12", true},  {sub, "MB", "120", false},
+        {sub, "MI", "12", false},     {mainKey, "MB", "1", false},
+    };
+    int x = 32;
+    for (const Placed& p : placed) {
+        const int KId = element(p.key, 2, x, 18);
+        dm->DBParUpdate(KId, 2, QString::fromLatin1(p.address), QString::fromLatin1(p.opr), 0);
+        x += 72;
+    }
+    ASSERT_TRUE(reload());
+    ASSERT_EQ(editor->canvas().layerCount(), 3);
+    editor->switchToLayer(0, false);   // the other subprogram is not on screen
+
+    // An edit of the description on the operand table page reaches the boxes through the
+    // data module.
+    dm->operandLabelChanged = [this](const QString& a, const QString& n, const QString& d) { editing->Etiket_tazele(a, n, d); };
+    dm->DS_OPRDESUpdateData(QStringLiteral("MB"), 12, QStringLiteral("Pump on"));
+    dm->operandLabelChanged = nullptr;
+    int seen = 0;
+    x = 32;
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(std::string(p.opr) + p.address);
+        const int layerIndex = p.key == mainKey ? 0 : 1;
+        ElementShape* e = nullptr;
+        for (canvas::Shape* s : layer(layerIndex)->shapes())
+            if (ElementShape* el = ladder::asElement(s); el && qRound(s->Left()) == x)
+                e = el;
+        x += 72;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->box(0).Aciklama.str() == QStringLiteral("Pump on"), p.refreshed);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 5);
+}

@@ -5,6 +5,7 @@
 #include "ladder/OperandEntry.h"
 #include "ladder/Tfrm_AdresGiris.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,4 +230,68 @@ TEST_F(OperandDialogTest, ATypedDescriptionIsStoredForTheEnteredOperandAfterASea
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(dlg->output().AdresStr, QStringLiteral("4"));
     EXPECT_EQ(dlg->output().Aciklama, QStringLiteral("Door closed"));
+}
+
+TEST_F(OperandDialogTest, EnterOnTheButtonsPressesThem)
+{
+    describe(QStringLiteral("MB"), 3, QStringLiteral("Door open"));
+    describe(QStringLiteral("MB"), 4, QStringLiteral("Door closed"));
+    // A search that finds several rows, or none: Enter moves to OK, and Enter there accepts.
+    for (const char* typed : {"Door", "Nothing like this"}) {
+        SCOPED_TRACE(typed);
+        open(input(QStringLiteral("MB:"), QStringLiteral("MB"), QStringLiteral("9")));
+        QApplication::setActiveWindow(dlg.get());
+        dlg->DescriptionEdit->setFocus();
+        dlg->DescriptionEdit->clear();
+        QTest::keyClicks(dlg->DescriptionEdit, QString::fromLatin1(typed));
+        QTest::keyClick(dlg->DescriptionEdit, Qt::Key_Return);
+        ASSERT_TRUE(dlg->isVisible());
+        ASSERT_TRUE(dlg->OkButton->hasFocus());
+        QTest::keyClick(dlg->OkButton, Qt::Key_Return);
+        EXPECT_EQ(dlg->result(), QDialog::Accepted);
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->output().AdresStr, QStringLiteral("9"));
+    }
+
+    const ladder::TOprData in = input(QStringLiteral("MB:"), QStringLiteral("MB"), QStringLiteral("9"));
+    open(in);
+    dlg->AddressEdit->setText(QStringLiteral("5"));
+    dlg->CancelButton->setFocus();
+    QTest::keyClick(dlg->CancelButton, Qt::Key_Enter);
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(dlg->output().AdresStr, in.AdresStr);
+}
+
+TEST_F(OperandDialogTest, AConstantKeepsTheFieldsInPlaceAndLeavesNoHole)
+{
+    open(input(QStringLiteral("MI:#:"), QStringLiteral("MI"), QStringLiteral("1")));
+    QApplication::setActiveWindow(dlg.get());
+    QCoreApplication::processEvents();
+    const QRect area = dlg->AreaBox->geometry();
+    const QRect address = dlg->AddressEdit->geometry();
+    const QRect description = dlg->DescriptionEdit->geometry();
+    const int fullHeight = dlg->height();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        dlg->AreaBox->setFocus();
+        dlg->AreaBox->setEditText(QStringLiteral("#"));
+        dlg->AddressEdit->setFocus();   // leaving the area box applies it
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(dlg->OperandGrid->isVisible());
+        EXPECT_EQ(dlg->AreaBox->geometry(), area);
+        EXPECT_EQ(dlg->AddressEdit->geometry(), address);
+        EXPECT_EQ(dlg->DescriptionEdit->geometry().topLeft(), description.topLeft());
+        // The buttons follow the fields closely: no empty band where the grid was.
+        const int gap = dlg->OkButton->geometry().top() - dlg->DescriptionEdit->geometry().bottom();
+        EXPECT_LT(gap, 40) << gap;
+
+        dlg->AreaBox->setFocus();
+        dlg->AreaBox->setEditText(QStringLiteral("MI"));
+        dlg->AddressEdit->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dlg->OperandGrid->isVisible());
+        EXPECT_EQ(dlg->height(), fullHeight) << "the grid gets its height back";
+        EXPECT_EQ(dlg->AreaBox->geometry(), area);
+    }
 }

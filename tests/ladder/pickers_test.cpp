@@ -144,3 +144,31 @@ TEST(SubprogramPicker, OkDoubleClickAndCancel)
     picker.cancelClicked();
     EXPECT_EQ(picker.result, QStringLiteral("-1"));
 }
+
+TEST_F(PickerTest, TheInstructionPickerShowsWholeNamesInEveryLanguage)
+{
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        dm->language.select(dm->lng, language);
+        std::vector<ladder::PickerRow> rows;
+        db::Query q(dm->s1, QStringLiteral("SELECT kid, Adid FROM kntks WHERE KSection <> 999 ORDER BY rowid"));
+        q.open();
+        for (const db::Row& r : q.rows())
+            rows.push_back({QString::number(rows.size()), dm->language.LangVer(r.asInteger(QStringLiteral("Adid"))).Caption, -1,
+                            QString(), r.asString(QStringLiteral("kid"))});
+        rows.push_back({QString::number(rows.size()), QStringLiteral("A made-up instruction with a very long name indeed"), -1,
+                        QString(), QStringLiteral("999")});
+        ladder::TfrmKomutSec picker(*dm);
+        picker.setPickerRows(rows, nullptr);
+        QTableWidget* g = picker.grid();
+        const QFontMetrics metrics(g->font());
+        const int nameColumn = g->columnWidth(1);
+        for (int row = 0; row < g->rowCount(); ++row) {
+            const QString name = cell(g, row, 1);
+            EXPECT_GE(nameColumn, metrics.horizontalAdvance(name) + 4) << name.toStdString();
+            EXPECT_EQ(metrics.elidedText(name, Qt::ElideRight, nameColumn - 4), name);
+        }
+        EXPECT_GE(g->width(), g->columnWidth(0) + nameColumn + g->columnWidth(2)) << "the list shows the whole column";
+        EXPECT_GE(picker.width(), g->width());
+    }
+}

@@ -81,6 +81,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
     const int link23 = element(mainKey, 5, 102, 274); // row 2 to row 3
     dm->DBNetworkekle(204, mainKey, 1, QStringLiteral("Two"));
     dm->DBNetworkekle(408, mainKey, 1, QStringLiteral("Four"));
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET NetBoy = 1531"));   // taller than a new page, not a row multiple
     ASSERT_TRUE(reload());
     state.projectModified = false;
 
@@ -103,6 +104,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
         SCOPED_TRACE(c.name);
         const int linksBefore = links();
         const int page = editor->pageHeight();
+        const int stored = netBoy();
         cursorAt(c.cursor.left(), c.cursor.top(), c.cursor.right(), c.cursor.bottom());
         rows->Act_SatrekleExecute();
         EXPECT_EQ(layout().section(' ', 0, 4), c.layoutAfter.arg(r0).arg(r1).arg(r2).arg(link12).arg(link23));
@@ -111,6 +113,7 @@ TEST_F(RowsColumnsTest, InsertRowMovesEverythingFromTheCursorDownAndKeepsLinkedR
         EXPECT_EQ(links(), linksBefore + c.newLinks);
         EXPECT_EQ(editor->pageHeight(), page + 102);
         EXPECT_EQ(netBoy(), page + 102);
+        EXPECT_EQ(netBoy(), stored + 102) << "the stored height grows by one row pitch exactly";
         EXPECT_EQ(qRound(editor->AnaScroll->Top()), qRound(c.cursor.top())); // the cursor stays
         EXPECT_TRUE(state.projectModified);
         // Back to the starting rows for the next case.
@@ -290,4 +293,59 @@ TEST_F(RowsColumnsTest, InsertColumnOnAFreshCursorWorksOnTheFirstRow)
     ASSERT_EQ(qRound(editor->AnaScroll->Top()), 17);
     rows->ActSutunAcExecute();
     EXPECT_EQ(count(QStringLiteral("SELECT Kx FROM KontakLayout WHERE KId = ?"), {c0}), 104);
+}
+
+TEST_F(RowsColumnsTest, DeleteRowOfTextBoxesLeavesTheCountersAsARecountGivesThem)
+{
+    // Row 1: an e-mail box and a C macro box whose placeholder boxes hold MI 1023 without
+    // counting it, and a serial-message box on MI 7 with a message variable on MI 8.
+    const int email = element(mainKey, 72, 32, 120);
+    const int macro = element(mainKey, 75, 176, 120);
+    const int message = element(mainKey, 80, 320, 120);
+    for (int box : {email, macro})
+        dm->D1.exec(QStringLiteral("INSERT INTO KontakParList (KeyKontId, KeyprmtId, Opr, AdresStr, Oprid, KPageNo) "
+                                   "VALUES (?, 0, 'MI', '1023', 1, ?)"),
+                    {box, mainKey});
+    dm->DBParUpdate(message, 208, QStringLiteral("7"), QStringLiteral("MI"), 1);
+    dm->usedset(QStringLiteral("MI"), QStringLiteral("7"), 1);
+    dm->D1.exec(QStringLiteral("INSERT INTO OPRDESCLISTE (CPUMODEL, OPR, ADRES, DESCRIPTION, OPRTIPID) VALUES "
+                               "('5001', 'TXT', 99999, 'Hello', ?), ('5001', 'FMT', 99998, '%d', ?)"),
+                {message, message});
+    dm->D1.exec(QStringLiteral("INSERT INTO KontakParList (KeyKontId, KeyprmtId, Opr, AdresStr, Adres, Oprid, KPageNo) "
+                               "VALUES (99999, 0, 'MI', '8', ?, 1, 5001)"),
+                {message});
+    dm->usedset(QStringLiteral("MI"), QStringLiteral("8"), 1);
+    // Row 2 really uses MI 1023 and MI 8.
+    const int keeper = element(mainKey, 4, 32, 222);
+    dm->DBParUpdate(keeper, 4, QStringLiteral("1023"), QStringLiteral("MI"), 1);
+    dm->usedset(QStringLiteral("MI"), QStringLiteral("1023"), 1);
+    const int contact = element(mainKey, 2, 176, 222);
+    dm->DBParUpdate(contact, 2, QStringLiteral("8"), QStringLiteral("MI"), 1);
+    dm->usedset(QStringLiteral("MI"), QStringLiteral("8"), 1);
+    ASSERT_TRUE(reload());
+
+    // Operands whose counter differs from the rows naming them: parameter rows of every
+    // element but the e-mail and C macro boxes, and the message variables.
+    auto mismatches = [this] {
+        return count(QStringLiteral(
+            "SELECT count(*) FROM OPRDESCLISTE o WHERE o.CPUMODEL = '1' AND coalesce(o.USED, 0) <> "
+            "(SELECT count(*) FROM KontakParList p WHERE p.Opr = o.OPR AND p.AdresStr = CAST(o.ADRES AS TEXT) AND "
+            "(p.KeyKontId = 99999 OR p.KeyKontId IN (SELECT KId FROM KontakLayout WHERE KTipID NOT IN (72, 75))))"));
+    };
+    auto used = [this](int adres) {
+        return count(QStringLiteral("SELECT USED FROM OPRDESCLISTE WHERE CPUMODEL = '1' AND OPR = 'MI' AND ADRES = ?"), {adres});
+    };
+    ASSERT_EQ(mismatches(), 0);
+    ASSERT_EQ(used(8), 2);
+
+    cellCursor(32, 120);
+    rows->Act_SatrSilExecute();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakLayout WHERE KId IN (?, ?, ?)"), {email, macro, message}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakParList WHERE KeyKontId = 99999")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE WHERE ADRES IN (99998, 99999)")), 0);
+    EXPECT_EQ(used(1023), 1) << "the placeholders never counted";
+    EXPECT_EQ(used(7), 0);
+    EXPECT_EQ(used(8), 1) << "the message variable's count went with it";
+    EXPECT_EQ(mismatches(), 0);
+    EXPECT_EQ(ky(keeper), 120);
 }

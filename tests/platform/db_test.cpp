@@ -88,6 +88,41 @@ TEST_F(DbTest, OpenFailuresNameTheFileAndChangeNothing)
     }
 }
 
+TEST_F(DbTest, FailuresTellAForeignFileFromADamagedOne)
+{
+    const QString big = path(QStringLiteral("big.db"));
+    {
+        Database d = Database::create(big, kPassword);
+        d.exec(QStringLiteral("CREATE TABLE Rows (n INTEGER, t TEXT)"));
+        db::Transaction tx(d);
+        for (int i = 0; i < 2000; ++i)
+            d.exec(QStringLiteral("INSERT INTO Rows VALUES (?, ?)"), {i, QString(60, QLatin1Char('x'))});
+        tx.commit();
+    }
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const QString half = path(QStringLiteral("half.db"));
+    QFile h(half);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write(bytes.left(bytes.size() / 2));
+    h.close();
+
+    auto causeOf = [](const QString& file, const QString& password) {
+        try {
+            Database d = Database::open(file, password);
+            d.scalar(QStringLiteral("SELECT sum(length(t)) FROM Rows"));
+        } catch (const db::Error& e) {
+            return e.cause();
+        }
+        return db::Error::Cause::Other;
+    };
+    EXPECT_EQ(causeOf(big, QStringLiteral("another key")), db::Error::Cause::NotADatabase);
+    EXPECT_EQ(causeOf(half, kPassword), db::Error::Cause::Damaged);
+    EXPECT_EQ(causeOf(big, kPassword), db::Error::Cause::Other) << "the whole file reads";
+}
+
 TEST_F(DbTest, KeyedFileIsUnreadableWithoutTheKey)
 {
     const QString sample = makeSample();

@@ -221,3 +221,25 @@ TEST(QtPromptsTest, Constructs)
 }
 
 } // namespace
+
+TEST(QtPromptsTest, SaveDialogAddsTheFilterSuffixAndAsksOnlyWhenTold)
+{
+    struct Case {
+        const char* filter;
+        platform::Prompts::Overwrite overwrite;
+        const char* suffix;
+        bool asks;
+    } cases[] = {
+        {"TALO PLC Files (*.vrp)", platform::Prompts::Overwrite::DontConfirm, "vrp", false},
+        {"TALO Subroutine Files (*.vsr)", platform::Prompts::Overwrite::Confirm, "vsr", true},
+        {"All files (*)", platform::Prompts::Overwrite::Confirm, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        QFileDialog dialog;
+        platform::setUpSaveDialog(dialog, QString::fromLatin1(c.filter), c.overwrite);
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.defaultSuffix(), QString::fromLatin1(c.suffix));
+        EXPECT_EQ(!dialog.testOption(QFileDialog::DontConfirmOverwrite), c.asks);
+    }
+}

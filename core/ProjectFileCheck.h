@@ -1,0 +1,32 @@
+#pragma once
+// Whether a file the user chose can be opened as a project, and the one message that tells
+// the user why a project file cannot be opened. Every open path (the open command, the
+// recent list, the command line) shows its failures through cannotOpenMessage.
+
+#include <QString>
+
+namespace core {
+
+class Language;
+
+enum class ProjectFileProblem {
+    None,
+    Unreadable,      // missing, a folder, or not readable by the user
+    Empty,           // no bytes at all
+    NotAProject,     // does not open with the project password, or lacks the project's tables
+    Damaged,         // opens, but the database inside is broken (a truncated file, say)
+    CopyFailed,      // the file could not be copied to the working copy
+    DigestMismatch,  // the copy in the working copy differs from the file
+};
+
+// What is wrong with the file as a project file, without writing it: Unreadable, Empty and
+// None are told from the file alone; the rest need the database opened with `password`,
+// so run the full check on a copy (a journal beside the user's file must not be rolled
+// back into it).
+ProjectFileProblem fileProblem(const QString& path);
+ProjectFileProblem checkProjectFile(const QString& path, const QString& password);
+
+// "The project could not be opened:", the chosen file, and what is wrong in plain words.
+QString cannotOpenMessage(const Language& language, const QString& path, ProjectFileProblem problem);
+
+} // namespace core
