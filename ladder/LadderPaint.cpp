@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ladder {
@@ -214,7 +215,20 @@ void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
     const int limit = std::abs(r.T) + std::abs(r.B);
     useTextColour(p, 0xffffffff);
     int n = 1;
-    for (int d = rail.SatirAralik / 2 + 15; d < limit; d += rail.SatirAralik, ++n) {
+    int d = rail.SatirAralik / 2 + 15;
+    // Under a clip (a band of the page being printed, a part of the view) only the numbers
+    // that can reach into it are drawn: the rail runs down the whole page.
+    int stop = limit;
+    if (p.hasClipping()) {
+        const QRectF clip = p.clipBoundingRect();
+        const int textHeight = fonts().metrics8.height();
+        const double above = (clip.top() - r.T - textHeight - d) / rail.SatirAralik;
+        const int skipped = above > 0 ? int(std::floor(above)) : 0;
+        d += skipped * rail.SatirAralik;
+        n += skipped;
+        stop = int(std::min<double>(limit, std::ceil(clip.bottom()) - r.T + 1));
+    }
+    for (; d < stop; d += rail.SatirAralik, ++n) {
         const QString t = QString::number(n);
         textAt(p, FontSize::Eight, r.L + (r.R - r.L - textWidth(FontSize::Eight, t)) / 2, r.T + d, t);
     }
