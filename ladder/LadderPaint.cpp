@@ -222,8 +222,9 @@ void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
     if (p.hasClipping()) {
         const QRectF clip = p.clipBoundingRect();
         const int textHeight = fonts().metrics8.height();
+        // Number k (from 0) reaches below the clip's top when k > above.
         const double above = (clip.top() - r.T - textHeight - d) / rail.SatirAralik;
-        const int skipped = above > 0 ? int(std::floor(above)) : 0;
+        const int skipped = above >= 0 ? int(std::floor(above)) + 1 : 0;
         d += skipped * rail.SatirAralik;
         n += skipped;
         stop = int(std::min<double>(limit, std::ceil(clip.bottom()) - r.T + 1));
