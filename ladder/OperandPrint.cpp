@@ -87,16 +87,20 @@ void OperandPages::TabloYaz(const QString& opr, const QString& title, const std:
     y_ += QFontMetrics(p->font()).height() + 10;
 
     const QFont lineFont = layoutFont(40);
+    const QPen hairline(QColor(Qt::black), 0);
     const int h = QFontMetrics(lineFont).height();
     for (const OperandLine& line : lines) {
         SayfaSonuCheck();
         p = painter_;
         p->setFont(lineFont);
-        canvas::fillPixelRect(*p, kLeft, y_, 395, y_ + h + 5, Qt::black, Qt::white);
-        p->setPen(Qt::black);
+        // The frames in the thinnest line the printer draws: a pixel of this large layout is
+        // less than a pixel of most printers.
+        p->setPen(hairline);
+        p->setBrush(Qt::white);
+        canvas::drawPixelRect(*p, kLeft, y_, 395, y_ + h + 5);
         textAt(*p, 155, y_ + 2, opr);
         textAt(*p, 246, y_ + 2, QString::number(line.address));
-        canvas::fillPixelRect(*p, 395, y_, 1950, y_ + h + 5, Qt::black, Qt::white);
+        canvas::drawPixelRect(*p, 395, y_, 1950, y_ + h + 5);
         const QString description = line.description.isEmpty() ? QStringLiteral("  ") : line.description;
         textAt(*p, 400, y_ + 2, description);
         y_ += h + 5;
