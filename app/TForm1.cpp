@@ -666,7 +666,7 @@ void TForm1::LadderPrint()
     const ladder::LadderSheetHeader header =
         ladder::ladderSheetHeader(dm_, *PanEkran, clock_->now().date(), frmPrint().locale);
     QPrinter printer(QPrinter::HighResolution);
-    ladder::printLadder(printer, prompts_, dm_, *PanEkran, editor_->AnaScroll, header);
+    ladder::printLadder(printer, prompts_, dm_.language, *PanEkran, editor_->AnaScroll, header);
 }
 
 void TForm1::AdvStringGrid1Click()

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -153,14 +154,22 @@ void laidTextAt(QPainter& p, FontSize size, int x, int y, const BoxTextCache::Te
     p.drawStaticText(QPointF(x, y), t.laid);
 }
 
+// Whether the painter gains from the laid-out texts kept on the elements. A printer or a
+// PDF file lays out every text anew, so printing a long page draws the texts directly and
+// adds nothing that lives on in every element.
+bool cachesTexts(const QPainter& p)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    return !engine || engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::OpenGL2;
+}
+
 void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
 {
     const TKontakParametre& box = e.box(i);
-    const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
     const int bx = L + box.left;
     const int by = T + box.top;
     // Centred over the 48-pixel box, 2 pixels to the left.
-    auto cx = [bx](const BoxTextCache::Text& t) { return bx + (48 - t.width) / 2 - 2; };
+    auto cx = [bx](int width) { return bx + (48 - width) / 2 - 2; };
     const bool reversed = box.right != 0;
 
     if (!box.Aciklama.isEmpty() || e.LinkAktif) {
@@ -172,11 +181,25 @@ void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
             canvas::fillPixelRect(p, bx - 1, by, bx + 47, by + 23, border, fill);
     }
 
+    const int valueY = reversed ? by + 20 : by - 1;
+    const int operandY = reversed ? by : by + 20;
+    if (!cachesTexts(p)) {
+        const QString value = box.LinkDeger;
+        const QString description = box.Aciklama.str().left(12);
+        const QString operand = box.Opr.str() + QLatin1Char(' ') + box.AdresStr.str();
+        useTextColour(p, kLiveBlue);
+        textAt(p, FontSize::Eight, cx(textWidth(FontSize::Eight, value)), valueY, value);
+        useTextColour(p, 0xff000000);
+        textAt(p, FontSize::Six, cx(textWidth(FontSize::Six, description)), by + 12, description);
+        textAt(p, FontSize::Eight, cx(textWidth(FontSize::Eight, operand)), operandY, operand);
+        return;
+    }
+    const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
     useTextColour(p, kLiveBlue);
-    laidTextAt(p, FontSize::Eight, cx(texts.value), reversed ? by + 20 : by - 1, texts.value);
+    laidTextAt(p, FontSize::Eight, cx(texts.value.width), valueY, texts.value);
     useTextColour(p, 0xff000000);
-    laidTextAt(p, FontSize::Six, cx(texts.description), by + 12, texts.description);
-    laidTextAt(p, FontSize::Eight, cx(texts.operand), reversed ? by : by + 20, texts.operand);
+    laidTextAt(p, FontSize::Six, cx(texts.description.width), by + 12, texts.description);
+    laidTextAt(p, FontSize::Eight, cx(texts.operand.width), operandY, texts.operand);
 }
 
 // A pen one pixel wide.

@@ -70,7 +70,7 @@ void Ladderyaz(QPainter& p, const canvas::DrawingCanvas& canvas, const canvas::S
     p.restore();
 }
 
-PrintResult printLadder(QPrinter& printer, platform::Prompts& prompts, core::TDM1& dm,
+PrintResult printLadder(QPrinter& printer, platform::Prompts& prompts, const core::Language& language,
                         const canvas::DrawingCanvas& canvas, const canvas::Shape* cursor,
                         const LadderSheetHeader& header)
 {
@@ -103,7 +103,7 @@ PrintResult printLadder(QPrinter& printer, platform::Prompts& prompts, core::TDM
         }
     }
     if (!printed) {
-        reportPrintFailure(prompts, dm.language);
+        reportPrintFailure(prompts, language);
         return PrintResult::Failed;
     }
     return PrintResult::Printed;

@@ -20,7 +20,10 @@ namespace canvas {
 class DrawingCanvas;
 class Shape;
 }
-namespace core { class TDM1; }
+namespace core {
+class Language;
+class TDM1;
+}
 namespace platform { class Prompts; }
 
 namespace ladder {
@@ -54,7 +57,7 @@ void Ladderyaz(QPainter& painter, const canvas::DrawingCanvas& canvas, const can
 // The whole print: the print dialog with the pages 1 to the slice count, then every chosen
 // slice on its own sheet, the document repeated per copy where the printer does not make
 // the copies. Failures to print are shown (text 5300).
-PrintResult printLadder(QPrinter& printer, platform::Prompts& prompts, core::TDM1& dm,
+PrintResult printLadder(QPrinter& printer, platform::Prompts& prompts, const core::Language& language,
                         const canvas::DrawingCanvas& canvas, const canvas::Shape* cursor,
                         const LadderSheetHeader& header);
 

@@ -87,7 +87,7 @@ protected:
     {
         prompts.expectPrint(std::move(choice));
         QPrinter printer(QPrinter::HighResolution);
-        return ladder::printLadder(printer, prompts, *dm, view, editor->AnaScroll, header());
+        return ladder::printLadder(printer, prompts, dm->language, view, editor->AnaScroll, header());
     }
 
     static Choice toPdf(const QString& file, int copies = 1, int from = 0, int to = 0)
@@ -273,6 +273,6 @@ TEST_F(LadderPrintTest, FileThatCannotBeWrittenIsReported)
     prompts.expectPrint(toPdf(home.file(QStringLiteral("missing/folder/ladder.pdf"))));
     prompts.expectMessage(text(5300), platform::Prompts::Icon::Error);
     QPrinter printer(QPrinter::HighResolution);
-    EXPECT_EQ(ladder::printLadder(printer, prompts, *dm, view, editor->AnaScroll, header()), PrintResult::Failed);
+    EXPECT_EQ(ladder::printLadder(printer, prompts, dm->language, view, editor->AnaScroll, header()), PrintResult::Failed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
