@@ -209,9 +209,15 @@ TEST_F(LadderPrintTest, RailAndBoxAtTheirScaledPlacesWithoutTheCursor)
 {
     const int box = element(mainKey, 30, 32 + 72 * 2, 18 + 102 * 2, mainLabel);   // TON on cells 2 and 3 of row 2
     ASSERT_GT(box, 0);
+    dm->D1.exec(QStringLiteral("UPDATE KontakParList SET Opr = 'TM', AdresStr = '12', Oprid = 7 WHERE KeyKontId = ? AND "
+                               "KeyprmtId = 54"),
+                {box});
     ASSERT_TRUE(reload());
     ASSERT_NE(editor->AnaScroll, nullptr);
     ASSERT_EQ(print(toPdf(pdf)), PrintResult::Printed);
+
+    // The box's operand stays text.
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("TM 12")));
 
     const int dpi = 150;
     const QImage img = pdfPageImage(pdf, 1, dpi);
