@@ -282,3 +282,30 @@ TEST_F(LadderPrintTest, FileThatCannotBeWrittenIsReported)
     EXPECT_EQ(ladder::printLadder(printer, prompts, dm->language, view, editor->AnaScroll, header()), PrintResult::Failed);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+TEST_F(LadderPrintTest, PrintingLeavesTheWorkingCopyAsItWas)
+{
+    element(mainKey, 30, 32 + 72 * 2, 18, mainLabel);
+    ASSERT_TRUE(reload());
+    auto dump = [this] {
+        QStringList rows;
+        for (const char* table : {"KontakLayout", "KontakParList", "Layerlist", "NetworkList", "ProjeData", "OPRDESCLISTE"}) {
+            db::Query q(dm->D1, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+            q.open();
+            for (const db::Row& r : q.rows()) {
+                QStringList cells;
+                for (int i = 0; i < r.size(); ++i)
+                    cells << r.value(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    };
+    const QStringList before = dump();
+    const int shapes = view.activeLayer()->shapeCount();
+    state.projectModified = false;
+    ASSERT_EQ(print(toPdf(pdf)), PrintResult::Printed);
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(state.projectModified);
+    EXPECT_EQ(view.activeLayer()->shapeCount(), shapes);
+}
