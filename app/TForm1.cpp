@@ -23,6 +23,8 @@
 #include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
+#include "ladder/LadderPrint.h"
+#include "ladder/Tfrm_print.h"
 #include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
 #include "platform/canvas/DrawingCanvas.h"
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QMenu>
 #include <QProgressBar>
 #include <QShortcut>
@@ -115,6 +118,7 @@ public:
     {
         form_.frmConfig();
         form_.frmAbout();
+        form_.frmPrint();
     }
     void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
@@ -466,6 +470,11 @@ void TForm1::buildEditorTools(QWidget* column)
     labelButton->setMenu(labels);
     barLayout->addWidget(subprogramButton);
     barLayout->addWidget(labelButton);
+    AdvGlowButton35 = new QToolButton(bar);
+    AdvGlowButton35->setObjectName(QStringLiteral("AdvGlowButton35"));
+    AdvGlowButton35->setText(QStringLiteral("Print"));
+    connect(AdvGlowButton35, &QToolButton::clicked, this, [this] { AdvGlowButton35Click(); });
+    barLayout->addWidget(AdvGlowButton35);
     barLayout->addStretch(1);
     column->layout()->addWidget(bar);
 
@@ -482,7 +491,7 @@ void TForm1::buildEditorTools(QWidget* column)
     editorTexts_ = {{subprogramButton, 497}, {subprogramHelp, 504}, {Act_LayerEkle, 184}, {Act_LayerSil, 185},
                     {labelButton, 503},      {labelHelp, 503},      {Act_Network_ekle, 187},
                     {Act_NetworkAdDegis, 186}, {Act_Netsil, 370},   {addLabel, 366},
-                    {deleteLabel, 367},      {renameLabel, 368}};
+                    {deleteLabel, 367},      {renameLabel, 368},    {AdvGlowButton35, 442}};
 }
 
 void TForm1::buildOperandPage()
@@ -633,6 +642,33 @@ int TForm1::maincompiler(int kind)
         frame_.AdvOfficePager1->setCurrentIndex(MainFrame::EditorPage);
     }
     return outcome.result;
+}
+
+ladder::Tfrm_print& TForm1::frmPrint()
+{
+    if (!frmPrint_) {
+        frmPrint_ = new ladder::Tfrm_print(dm_, prompts_, *clock_, this);
+        frmPrint_->LadderPrint = [this] { LadderPrint(); };
+    }
+    return *frmPrint_;
+}
+
+void TForm1::AdvGlowButton35Click()
+{
+    if (HelpGoster(1024) || refusedWhileRunning())
+        return;
+    // Modal to the main window; the print runs from the window's own buttons.
+    frmPrint().open();
+}
+
+void TForm1::LadderPrint()
+{
+    if (!editor_->ready())
+        return;
+    const ladder::LadderSheetHeader header =
+        ladder::ladderSheetHeader(dm_, *PanEkran, clock_->now().date(), frmPrint().locale);
+    QPrinter printer(QPrinter::HighResolution);
+    ladder::printLadder(printer, prompts_, dm_.language, *PanEkran, editor_->AnaScroll, header);
 }
 
 void TForm1::AdvStringGrid1Click()

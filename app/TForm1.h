@@ -63,6 +63,7 @@ class Tfrm_AdresGiris;
 class LadderEditor;
 class OperandTablePage;
 class TfrmImageLib;
+class Tfrm_print;
 }
 
 // Result of a verified open of a project file into the working copy.
@@ -278,6 +279,15 @@ public:
         bool abort = true;   // nothing to send until a build succeeds
     } lastBuild;
 
+    // ---- Printing -----------------------------------------------------------------------
+    // The print button of the editor page: help 1024, refused with 515 while the link or the
+    // simulation runs, else the print window (modal).
+    void AdvGlowButton35Click();
+    // Prints the subprogram on screen.
+    void LadderPrint();
+    ladder::Tfrm_print& frmPrint();
+    QToolButton* AdvGlowButton35 = nullptr;
+
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
     void AdvStringGrid1Click();
@@ -330,6 +340,7 @@ private:
     std::unique_ptr<LifecycleBridge> lifecycleView_;
     std::unique_ptr<core::ProjectLifecycle> lifecycle_;
     ladder::OperandTablePage* operandPage_ = nullptr;
+    ladder::Tfrm_print* frmPrint_ = nullptr;
     std::vector<std::pair<QObject*, int>> editorTexts_;   // tool and text id
     bool loadingProperties_ = false;
 };

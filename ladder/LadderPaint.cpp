@@ -9,9 +9,11 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ladder {
@@ -152,14 +154,22 @@ void laidTextAt(QPainter& p, FontSize size, int x, int y, const BoxTextCache::Te
     p.drawStaticText(QPointF(x, y), t.laid);
 }
 
+// Whether the painter gains from the laid-out texts kept on the elements. A printer or a
+// PDF file lays out every text anew, so printing a long page draws the texts directly and
+// adds nothing that lives on in every element.
+bool cachesTexts(const QPainter& p)
+{
+    const QPaintEngine* engine = p.paintEngine();
+    return !engine || engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::OpenGL2;
+}
+
 void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
 {
     const TKontakParametre& box = e.box(i);
-    const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
     const int bx = L + box.left;
     const int by = T + box.top;
     // Centred over the 48-pixel box, 2 pixels to the left.
-    auto cx = [bx](const BoxTextCache::Text& t) { return bx + (48 - t.width) / 2 - 2; };
+    auto cx = [bx](int width) { return bx + (48 - width) / 2 - 2; };
     const bool reversed = box.right != 0;
 
     if (!box.Aciklama.isEmpty() || e.LinkAktif) {
@@ -171,11 +181,25 @@ void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
             canvas::fillPixelRect(p, bx - 1, by, bx + 47, by + 23, border, fill);
     }
 
+    const int valueY = reversed ? by + 20 : by - 1;
+    const int operandY = reversed ? by : by + 20;
+    if (!cachesTexts(p)) {
+        const QString value = box.LinkDeger;
+        const QString description = box.Aciklama.str().left(12);
+        const QString operand = box.Opr.str() + QLatin1Char(' ') + box.AdresStr.str();
+        useTextColour(p, kLiveBlue);
+        textAt(p, FontSize::Eight, cx(textWidth(FontSize::Eight, value)), valueY, value);
+        useTextColour(p, 0xff000000);
+        textAt(p, FontSize::Six, cx(textWidth(FontSize::Six, description)), by + 12, description);
+        textAt(p, FontSize::Eight, cx(textWidth(FontSize::Eight, operand)), operandY, operand);
+        return;
+    }
+    const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
     useTextColour(p, kLiveBlue);
-    laidTextAt(p, FontSize::Eight, cx(texts.value), reversed ? by + 20 : by - 1, texts.value);
+    laidTextAt(p, FontSize::Eight, cx(texts.value.width), valueY, texts.value);
     useTextColour(p, 0xff000000);
-    laidTextAt(p, FontSize::Six, cx(texts.description), by + 12, texts.description);
-    laidTextAt(p, FontSize::Eight, cx(texts.operand), reversed ? by : by + 20, texts.operand);
+    laidTextAt(p, FontSize::Six, cx(texts.description.width), by + 12, texts.description);
+    laidTextAt(p, FontSize::Eight, cx(texts.operand.width), operandY, texts.operand);
 }
 
 // A pen one pixel wide.
@@ -214,7 +238,21 @@ void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
     const int limit = std::abs(r.T) + std::abs(r.B);
     useTextColour(p, 0xffffffff);
     int n = 1;
-    for (int d = rail.SatirAralik / 2 + 15; d < limit; d += rail.SatirAralik, ++n) {
+    int d = rail.SatirAralik / 2 + 15;
+    // Under a clip (a band of the page being printed, a part of the view) only the numbers
+    // that can reach into it are drawn: the rail runs down the whole page.
+    int stop = limit;
+    if (p.hasClipping()) {
+        const QRectF clip = p.clipBoundingRect();
+        const int textHeight = fonts().metrics8.height();
+        // Number k (from 0) reaches below the clip's top when k > above.
+        const double above = (clip.top() - r.T - textHeight - d) / rail.SatirAralik;
+        const int skipped = above >= 0 ? int(std::floor(above)) + 1 : 0;
+        d += skipped * rail.SatirAralik;
+        n += skipped;
+        stop = int(std::min<double>(limit, std::ceil(clip.bottom()) - r.T + 1));
+    }
+    for (; d < stop; d += rail.SatirAralik, ++n) {
         const QString t = QString::number(n);
         textAt(p, FontSize::Eight, r.L + (r.R - r.L - textWidth(FontSize::Eight, t)) / 2, r.T + d, t);
     }

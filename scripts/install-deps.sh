@@ -11,6 +11,7 @@ PACKAGES=(
   gcc-multilib
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
+  poppler-utils
 )
 
 missing=()

@@ -508,6 +508,21 @@ void DrawingCanvas::renderActiveLayer(QPainter& painter) const
             paintShape(*s, painter);
 }
 
+void DrawingCanvas::renderActiveLayer(QPainter& painter, const QRectF& area,
+                                      const std::function<bool(const canvas::Shape&)>& skip) const
+{
+    const Layer* l = activeLayer();
+    if (!l)
+        return;
+    for (const canvas::Shape* s : l->shapes()) {
+        if (!s->isVisibleTo(l->container()) || !s->boundingRect().intersects(area))
+            continue;
+        if (skip && skip(*s))
+            continue;
+        paintShape(*s, painter);
+    }
+}
+
 QImage DrawingCanvas::renderActiveLayerImage() const
 {
     QImage image(int(std::ceil(pageWidth())), int(std::ceil(pageHeight())), QImage::Format_RGB32);

@@ -122,6 +122,11 @@ public:
     // Paints the visible shapes of the active layer in z-order, without page colour or
     // selection, onto any paint device (an image, a printer).
     void renderActiveLayer(QPainter& painter) const;
+    // The same for the shapes whose painting reaches into `area` (page coordinates),
+    // leaving out those that `skip` names (when given): a band of the page, as printing
+    // paints it.
+    void renderActiveLayer(QPainter& painter, const QRectF& area,
+                           const std::function<bool(const canvas::Shape&)>& skip = {}) const;
     // The active layer as an image of the page's size on white.
     QImage renderActiveLayerImage() const;
 

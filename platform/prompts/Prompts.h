@@ -7,7 +7,16 @@
 
 #include <optional>
 
+class QPrinter;
+
 namespace platform {
+
+// What the print dialog offers besides the printer and the copies.
+struct PrintOptions {
+    bool pageRange = false; // the user may choose pages firstPage..lastPage
+    int firstPage = 1;
+    int lastPage = 1;
+};
 
 class Prompts {
 public:
@@ -37,6 +46,9 @@ public:
     virtual QString saveFileName(const QString& title, const QString& folder,
                                  const QString& filter, Overwrite overwrite = Overwrite::Confirm) = 0;
     virtual QString folderName(const QString& title, const QString& folder) = 0;
+    // The print dialog: the user's printer (or output file), copies and page range are set
+    // on `printer`. False when the user cancels.
+    virtual bool printDialog(QPrinter& printer, const PrintOptions& options) = 0;
 };
 
 // Whether `answer` is one of the buttons that `buttons` offers.

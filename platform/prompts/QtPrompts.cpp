@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace platform {
 
@@ -109,6 +111,22 @@ QString QtPrompts::saveFileName(const QString& title, const QString& folder,
 QString QtPrompts::folderName(const QString& title, const QString& folder)
 {
     return QFileDialog::getExistingDirectory(parent_, caption(title), folder);
+}
+
+bool QtPrompts::printDialog(QPrinter& printer, const PrintOptions& options)
+{
+    QPrintDialog dialog(&printer, parent_);
+    // "Selection" has nothing to select and "current page" no page on screen: never offered.
+    QAbstractPrintDialog::PrintDialogOptions offered = QAbstractPrintDialog::PrintToFile |
+                                                      QAbstractPrintDialog::PrintShowPageSize;
+    if (options.pageRange) {
+        offered |= QAbstractPrintDialog::PrintPageRange;
+        dialog.setMinMax(options.firstPage, options.lastPage);
+        printer.setFromTo(options.firstPage, options.lastPage);
+    }
+    dialog.setOptions(offered);
+    printer.setPrintRange(QPrinter::AllPages);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace platform

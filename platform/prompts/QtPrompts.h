@@ -1,6 +1,6 @@
 #pragma once
-// Prompts shown as real Qt dialogs (QMessageBox, QInputDialog, QFileDialog), modal to the
-// parent window when one is given.
+// Prompts shown as real Qt dialogs (QMessageBox, QInputDialog, QFileDialog, QPrintDialog),
+// modal to the parent window when one is given.
 
 #include "platform/prompts/Prompts.h"
 
@@ -31,6 +31,7 @@ public:
     QString saveFileName(const QString& title, const QString& folder,
                          const QString& filter, Overwrite overwrite = Overwrite::Confirm) override;
     QString folderName(const QString& title, const QString& folder) override;
+    bool printDialog(QPrinter& printer, const PrintOptions& options) override;
 
 private:
     QPointer<QWidget> parent_;

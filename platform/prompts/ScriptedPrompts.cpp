@@ -1,5 +1,7 @@
 #include "platform/prompts/ScriptedPrompts.h"
 
+#include <QPrinter>
+
 #include <stdexcept>
 
 namespace platform {
@@ -23,6 +25,7 @@ QString name(ScriptedPrompts::Kind kind)
     case K::OpenFile: return QStringLiteral("open-file dialog");
     case K::SaveFile: return QStringLiteral("save-file dialog");
     case K::Folder: return QStringLiteral("folder dialog");
+    case K::Print: return QStringLiteral("print dialog");
     }
     return QStringLiteral("?");
 }
@@ -36,33 +39,40 @@ ScriptedPrompts::ScriptedPrompts()
 
 void ScriptedPrompts::expectMessage(const QString& containing, std::optional<Icon> icon)
 {
-    queue_.push_back({Kind::Message, containing, icon, Answer::Ok, std::nullopt});
+    queue_.push_back({Kind::Message, containing, icon, Answer::Ok, std::nullopt, std::nullopt});
 }
 
 void ScriptedPrompts::expectQuestion(const QString& containing, Answer answer,
                                      std::optional<Icon> icon)
 {
-    queue_.push_back({Kind::Question, containing, icon, answer, std::nullopt});
+    queue_.push_back({Kind::Question, containing, icon, answer, std::nullopt, std::nullopt});
 }
 
 void ScriptedPrompts::expectInput(const QString& containing, std::optional<QString> answer)
 {
-    queue_.push_back({Kind::Input, containing, std::nullopt, Answer::Cancel, std::move(answer)});
+    queue_.push_back({Kind::Input, containing, std::nullopt, Answer::Cancel, std::move(answer), std::nullopt});
 }
 
 void ScriptedPrompts::expectOpenFile(const QString& path, const QString& titleContaining)
 {
-    queue_.push_back({Kind::OpenFile, titleContaining, std::nullopt, Answer::Cancel, path});
+    queue_.push_back({Kind::OpenFile, titleContaining, std::nullopt, Answer::Cancel, path, std::nullopt});
 }
 
 void ScriptedPrompts::expectSaveFile(const QString& path, const QString& titleContaining)
 {
-    queue_.push_back({Kind::SaveFile, titleContaining, std::nullopt, Answer::Cancel, path});
+    queue_.push_back({Kind::SaveFile, titleContaining, std::nullopt, Answer::Cancel, path, std::nullopt});
 }
 
 void ScriptedPrompts::expectFolder(const QString& path, const QString& titleContaining)
 {
-    queue_.push_back({Kind::Folder, titleContaining, std::nullopt, Answer::Cancel, path});
+    queue_.push_back({Kind::Folder, titleContaining, std::nullopt, Answer::Cancel, path, std::nullopt});
+}
+
+void ScriptedPrompts::expectPrint(std::optional<PrintChoice> choice)
+{
+    Expectation e{Kind::Print, QString(), std::nullopt, Answer::Cancel, std::nullopt, std::nullopt};
+    e.print = std::move(choice);
+    queue_.push_back(std::move(e));
 }
 
 void ScriptedPrompts::setFailureHandler(std::function<void(const QString&)> handler)
@@ -160,6 +170,40 @@ QString ScriptedPrompts::folderName(const QString& title, const QString& folder)
 {
     fileDialogs_.push_back({Kind::Folder, title, folder, QString()});
     return fileDialog(Kind::Folder, title);
+}
+
+bool ScriptedPrompts::printDialog(QPrinter& printer, const PrintOptions& options)
+{
+    printOptions_.push_back(options);
+    const QString offered = options.pageRange
+        ? QStringLiteral("pages %1 to %2").arg(options.firstPage).arg(options.lastPage)
+        : QStringLiteral("no page range");
+    const std::optional<Expectation> expected = take(Kind::Print, offered);
+    if (!expected || !expected->print)
+        return false;
+    const PrintChoice& c = *expected->print;
+    const bool range = c.fromPage != 0 || c.toPage != 0;
+    if (range && (!options.pageRange || c.fromPage < options.firstPage || c.toPage > options.lastPage ||
+                  c.fromPage > c.toPage)) {
+        fail(QStringLiteral("print dialog (%1): the script chooses pages %2 to %3")
+                 .arg(offered).arg(c.fromPage).arg(c.toPage));
+        return false;
+    }
+    if (!c.pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.pdfFile);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(c.printerName);
+    }
+    printer.setCopyCount(c.copies);
+    if (range) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(c.fromPage, c.toPage);
+    } else {
+        printer.setPrintRange(QPrinter::AllPages);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -18,12 +18,23 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
 class ScriptedPrompts : public Prompts {
 public:
-    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Message, Question, Input, OpenFile, SaveFile, Folder, Print };
+
+    // The answer of a print dialog: a PDF file (or else a printer by name), the copies and
+    // the pages (0 and 0: all pages).
+    struct PrintChoice {
+        QString pdfFile;
+        QString printerName;
+        int copies = 1;
+        int fromPage = 0;
+        int toPage = 0;
+    };
 
     ScriptedPrompts();
 
@@ -38,6 +49,11 @@ public:
     void expectOpenFile(const QString& path, const QString& titleContaining = {});
     void expectSaveFile(const QString& path, const QString& titleContaining = {});
     void expectFolder(const QString& path, const QString& titleContaining = {});
+    // The print dialog answers `choice` (nullopt: cancelled). A page range fails the prompt
+    // when the dialog offers none or the pages lie outside the ones it offers.
+    void expectPrint(std::optional<PrintChoice> choice);
+    // What the print dialogs offered, in order.
+    const std::vector<PrintOptions>& printOptionsShown() const { return printOptions_; }
 
     // Called with the description of each failure. Tests pass GoogleTest's ADD_FAILURE.
     void setFailureHandler(std::function<void(const QString&)> handler);
@@ -67,6 +83,7 @@ public:
     QString saveFileName(const QString& title, const QString& folder,
                          const QString& filter, Overwrite overwrite = Overwrite::Confirm) override;
     QString folderName(const QString& title, const QString& folder) override;
+    bool printDialog(QPrinter& printer, const PrintOptions& options) override;
 
 private:
     struct Expectation {
@@ -75,6 +92,7 @@ private:
         std::optional<Icon> icon;
         Answer answer = Answer::Cancel;
         std::optional<QString> text; // input text, or the file dialog's path
+        std::optional<PrintChoice> print;
     };
 
     // Takes the next expectation for a prompt of `kind` showing `text`; nullopt (after
@@ -88,6 +106,7 @@ private:
     QStringList failures_;
     QStringList shown_;
     std::vector<FileDialog> fileDialogs_;
+    std::vector<PrintOptions> printOptions_;
     std::function<void(const QString&)> handler_;
 };
 

@@ -363,3 +363,21 @@ TEST_F(PaintTest, CanvasPaintsWithLadderPaint)
 }
 
 } // namespace
+
+TEST_F(PaintTest, RailUnderAClipDrawsTheSamePixelsThere)
+{
+    TSCSolRec rail;
+    rail.setBounds(0, 0, 30, 3000);
+    const QImage whole = render(std::vector<const canvas::Shape*>{&rail}, {40, 3000});
+    // Bands that cut through numbers and bands between them.
+    for (const QRect band : {QRect(0, 1090, 40, 30), QRect(0, 1100, 40, 1100), QRect(0, 70, 40, 5), QRect(0, 2950, 40, 50)}) {
+        SCOPED_TRACE(band.top());
+        QImage clipped(40, 3000, QImage::Format_RGB32);
+        clipped.fill(kCream);
+        QPainter p(&clipped);
+        p.setClipRect(band);
+        LadderPaint(rail, p, 0, 0, 1.0, &pictures);
+        p.end();
+        EXPECT_EQ(clipped.copy(band), whole.copy(band));
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/prompts/QtPrompts.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
+#include <QPrinter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -242,4 +243,60 @@ TEST(QtPromptsTest, SaveDialogAddsTheFilterSuffixAndAsksOnlyWhenTold)
         EXPECT_EQ(dialog.defaultSuffix(), QString::fromLatin1(c.suffix));
         EXPECT_EQ(!dialog.testOption(QFileDialog::DontConfirmOverwrite), c.asks);
     }
+}
+
+TEST(ScriptedPromptsTest, PrintDialogSetsThePrinterOrFails)
+{
+    using Choice = ScriptedPrompts::PrintChoice;
+    platform::PrintOptions range;
+    range.pageRange = true;
+    range.firstPage = 1;
+    range.lastPage = 4;
+    struct Case {
+        const char* name;
+        std::optional<Choice> choice;
+        platform::PrintOptions offered;
+        bool accepted;
+        int failures;
+    };
+    const Case cases[] = {
+        {"all pages into a file", Choice{"/p/a.pdf", {}, 2, 0, 0}, range, true, 0},
+        {"pages 2 to 3", Choice{"/p/a.pdf", {}, 1, 2, 3}, range, true, 0},
+        {"cancelled", std::nullopt, range, false, 0},
+        {"pages beyond the last", Choice{"/p/a.pdf", {}, 1, 3, 5}, range, false, 1},
+        {"a range where none is offered", Choice{"/p/a.pdf", {}, 1, 1, 1}, platform::PrintOptions(), false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        prompts.setFailureHandler([](const QString&) {});
+        prompts.expectPrint(c.choice);
+        QPrinter printer(QPrinter::HighResolution);
+        EXPECT_EQ(prompts.printDialog(printer, c.offered), c.accepted);
+        EXPECT_EQ(prompts.failures().size(), c.failures);
+        ASSERT_EQ(prompts.printOptionsShown().size(), 1u);
+        EXPECT_EQ(prompts.printOptionsShown()[0].lastPage, c.offered.lastPage);
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(printer.outputFileName(), c.choice->pdfFile);
+        EXPECT_EQ(printer.copyCount(), c.choice->copies);
+        if (c.choice->fromPage) {
+            EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+            EXPECT_EQ(printer.fromPage(), c.choice->fromPage);
+            EXPECT_EQ(printer.toPage(), c.choice->toPage);
+        } else {
+            EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+        }
+    }
+
+    // A print dialog where another prompt is expected fails.
+    ScriptedPrompts prompts;
+    QStringList reported;
+    prompts.setFailureHandler([&](const QString& f) { reported << f; });
+    prompts.expectMessage("Printed");
+    QPrinter printer;
+    EXPECT_FALSE(prompts.printDialog(printer, range));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains("print dialog")) << reported[0].toStdString();
 }
