@@ -10,6 +10,7 @@ PACKAGES=(
   gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation
+  desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -26,4 +26,7 @@ inline constexpr const char* kBuildScriptTimeoutMs = "Build/ScriptTimeoutMs";
 // The name of the shared memory block between the environment and the simulator program.
 inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemoryName";
 
+// The password of the installation package database (Davazov.vpk).
+inline constexpr const char* kPackagePassword = "Installer/PackagePassword";
+
 } // namespace platform::keys

@@ -30,6 +30,7 @@ const std::vector<KnownSetting>& table()
         {keys::kVersionCheckTimeoutMs, 2000},
         {keys::kBuildScriptTimeoutMs, 60000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
+        {keys::kPackagePassword, QString("529164zk")},
     };
     return settings;
 }
