@@ -6,6 +6,7 @@
 #include "installer/pakmaker/PackageEditor.h"
 #include "installer/pakmaker/TForm1.h"
 #include "platform/prompts/QtPrompts.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
 
 #include <QApplication>
@@ -18,7 +19,9 @@ int main(int argc, char** argv)
     if (argc == 3 && QByteArray(argv[1]) == "--fill") {
         QCoreApplication app(argc, argv);
         try {
-            pakmaker::stagePackage(QString::fromLocal8Bit(argv[2]), installer::packagePassword());
+            // The build keys the package with the setting's default, whatever a local settings file says.
+            pakmaker::stagePackage(QString::fromLocal8Bit(argv[2]),
+                                   platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kPackagePassword)).toString());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Pakmaker: %s\n", e.what());
             return 1;
