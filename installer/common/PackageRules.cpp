@@ -220,9 +220,14 @@ ObjeAdladr DosyaAdParcala(const QString& path)
     return o;
 }
 
+int languageOf(const QLocale& locale)
+{
+    return locale.language() == QLocale::Turkish ? 1 : 2;
+}
+
 int systemLanguage()
 {
-    return QLocale::system().language() == QLocale::Turkish ? 1 : 2;
+    return languageOf(QLocale::system());
 }
 
 bool copyFileKeepingMode(const QString& source, const QString& target, QString* error)

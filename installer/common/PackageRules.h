@@ -6,6 +6,7 @@
 #include "installer/common/PackageDatabase.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -100,7 +101,8 @@ private:
     QHash<int, QString> texts_;
 };
 
-// The language of the system's locale: 1 Turkish, 2 every other.
+// The language of a locale: 1 Turkish, 2 every other; systemLanguage() for the system's.
+int languageOf(const QLocale& locale);
 int systemLanguage();
 
 // Copies a file keeping the source's mode bits; replaces an existing target through a
