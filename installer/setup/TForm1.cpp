@@ -243,8 +243,9 @@ void TForm1::Yukle()
             prompts_.message(m, platform::Prompts::Icon::Error);
     } else if (status == SetupRun::Status::Done) {
         Timer1->stop();
-        CheckBox1->setVisible(!run_->CalistirYolu.isEmpty() && !options_.elevated);
-        CheckBox1->setChecked(CheckBox1->isVisible());
+        const bool offered = !run_->CalistirYolu.isEmpty() && !options_.elevated;
+        CheckBox1->setVisible(offered);
+        CheckBox1->setChecked(offered);
         package_.close();
         tabgec(4);
     }
@@ -287,7 +288,7 @@ void TForm1::finish()
     }
     // A setup run as root never starts the program: it would make root-owned files in the
     // user's product folder.
-    if (CheckBox1->isVisible() && CheckBox1->isChecked() && !options_.elevated && !run_->CalistirYolu.isEmpty())
+    if (CheckBox1->isVisibleTo(this) && CheckBox1->isChecked() && !options_.elevated && !run_->CalistirYolu.isEmpty())
         launcher_.startDetached(run_->CalistirYolu, {}, QFileInfo(run_->CalistirYolu).absolutePath());
     ended_ = true;
     close();

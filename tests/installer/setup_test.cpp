@@ -194,6 +194,12 @@ TEST_F(SetupTest, OverWriteOneKeepsAnExistingTargetAndZeroReplacesIt)
     EXPECT_EQ(readFile(account.root1() + "/data/sub/b.txt"), "content of b.txt");
     EXPECT_TRUE(QFileInfo::exists(account.root1() + "/data/en.txt"));
     EXPECT_FALSE(QFileInfo::exists(account.root1() + "/data/tr.txt"));
+
+    // Unticked, the finish starts nothing.
+    w->findChild<QCheckBox*>("CheckBox1")->setChecked(false);
+    click(*w, "btnBitir4");
+    EXPECT_TRUE(w->ended());
+    EXPECT_TRUE(launcher.starts.isEmpty());
 }
 
 TEST_F(SetupTest, CancelStopsAfterTheCurrentRowAndNoGoesOnWithTheNext)
