@@ -2,6 +2,7 @@
 
 #include "installer/common/Launcher.h"
 #include "installer/setup/TForm1.h"
+#include "platform/process/ProcessSnapshot.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopIntegration.h"
 
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,7 @@ TEST_F(SetupTest, InstallsFilesLinksTypeAndEntryAndRecordsTheLanguage)
     EXPECT_TRUE(readFile(opener).contains(("Exec=\"" + r2 + "/bin/app\" %f\n").toUtf8()));
     EXPECT_TRUE(readFile(opener).contains("MimeType=application/x-talosoft-project;"));
     EXPECT_FALSE(QFileInfo::exists(r1 + "/desk")); // root 4 makes nothing
+    EXPECT_FALSE(QFileInfo::exists(platform::specialFolder(platform::shellfolder::kDesktop) + "/Desk.desktop"));
 
     // The type: *.vrp in the MIME database the update tool wrote, and the default opener.
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
@@ -322,14 +326,19 @@ TEST_F(SetupTest, ARunningTaloSoftOfThisUserHoldsTheInstallation)
     writeFile(proc + "/200/comm", "talosoft\n");
     writeFile(proc + "/300/comm", "bash\n");
     writeFile(proc + "/self/comm", "talosoft\n");
+    writeFile(proc + "/400/comm", "TaloSoft\n");
+    // Another user's TaloSoft does not hold this user's installation.
+    const bool otherUser = ::chown(QFile::encodeName(proc + "/400").constData(), platform::currentUserId() + 1000, -1) == 0;
     auto w = window(2);
-    EXPECT_EQ(w->ProsesSay("talosoft"), 2);
+    EXPECT_EQ(w->ProsesSay("talosoft"), otherUser ? 2 : 3);
     click(*w, "btnDilOnay");
     EXPECT_EQ(w->currentPage(), 7);
     QDir(proc + "/100").removeRecursively();
     click(*w, "btnTekrar7");
     EXPECT_EQ(w->currentPage(), 7);
     QDir(proc + "/200").removeRecursively();
+    if (!otherUser)
+        QDir(proc + "/400").removeRecursively();
     click(*w, "btnTekrar7");
     EXPECT_EQ(w->currentPage(), 1);
 }
