@@ -1,2 +1,171 @@
-// The installation package database shared by the installer tools; its units arrive with them.
-namespace installer { int moduleVersion() { return 1; } }
+#include "installer/common/PackageDatabase.h"
+
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
+
+namespace installer {
+
+QString packagePassword(const platform::Settings& settings)
+{
+    return settings.text(QString::fromLatin1(platform::keys::kPackagePassword));
+}
+
+QString packagePassword()
+{
+    const platform::Settings settings;
+    return packagePassword(settings);
+}
+
+QStringList PackageDatabase::tableNames()
+{
+    return {QStringLiteral("dosyalar"), QStringLiteral("anadata"), QStringLiteral("Dizinler"),
+            QStringLiteral("ikonlar"), QStringLiteral("diller"), QStringLiteral("ifadeler")};
+}
+
+void PackageDatabase::createSchema(db::Database& d)
+{
+    using db::parseColumn;
+    auto cols = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+        QList<db::Column> out;
+        for (const auto& [name, type] : list)
+            out << parseColumn(QLatin1String(name), QLatin1String(type));
+        return out;
+    };
+    db::Transaction tx(d);
+    d.createTable(QStringLiteral("dosyalar"), cols({{"Dosyano", "AutoIncKey"}, {"DosyaAd", "Text(512)"},
+        {"OrjPath", "Text(512)"}, {"HedefPath", "Text(512)"}, {"HedefLocation", "Integer"}, {"DilNo", "Integer"},
+        {"RunAtfinish", "Integer"}, {"OverWrite", "Integer"}}));
+    d.createTable(QStringLiteral("anadata"), cols({{"ProgFilesPath", "Text(255)"}, {"AppDataPath", "Text(255)"},
+        {"StartMenuPath", "Text(255)"}, {"SeciliDil", "Integer"}, {"Uninstall", "Integer"}}));
+    d.createTable(QStringLiteral("Dizinler"), cols({{"DizinAd", "Text(512)"}, {"TargetPath", "Integer"},
+        {"Uzunluk", "Integer"}}));
+    d.createTable(QStringLiteral("ikonlar"), cols({{"ikonad", "Text(512)"}, {"dosyano", "Integer"},
+        {"ikonresimyer", "Text(512)"}, {"kokpath", "Integer"}, {"ekpath", "Text(512)"}, {"Dilno", "Integer"}}));
+    d.createTable(QStringLiteral("diller"), cols({{"ID_Dil", "AutoIncKey"}, {"Dilad", "Text(255)"}, {"Dilno", "Integer"}}));
+    d.createTable(QStringLiteral("ifadeler"), cols({{"DilNo", "Integer"}, {"ifade", "Text(1024)"}, {"ifadeNo", "Integer"}}));
+    tx.commit();
+}
+
+PackageDatabase PackageDatabase::open(const QString& path, const QString& password)
+{
+    PackageDatabase p(db::Database::open(path, password));
+    for (const QString& t : tableNames())
+        if (!p.db_.hasTable(t))
+            throw db::Error(QStringLiteral("%1 is no installation package: the table %2 is missing").arg(path, t), path);
+    return p;
+}
+
+PackageDatabase PackageDatabase::create(const QString& path, const QString& password)
+{
+    PackageDatabase p(db::Database::create(path, password));
+    createSchema(p.db_);
+    p.db_.exec(QStringLiteral("INSERT INTO anadata (ProgFilesPath, AppDataPath, StartMenuPath, SeciliDil, Uninstall) "
+                              "VALUES ('', '', '', 0, 0)"));
+    return p;
+}
+
+QList<FileRow> PackageDatabase::files()
+{
+    db::Query q = db_.query(QStringLiteral("SELECT rowid AS rid, * FROM dosyalar ORDER BY rowid"));
+    q.open();
+    QList<FileRow> out;
+    for (const db::Row& r : q.rows()) {
+        FileRow f;
+        f.rowId = r.asInt64(QStringLiteral("rid"));
+        f.Dosyano = r.asInteger(QStringLiteral("Dosyano"));
+        f.DosyaAd = r.asString(QStringLiteral("DosyaAd"));
+        f.OrjPath = r.asString(QStringLiteral("OrjPath"));
+        f.HedefPath = r.asString(QStringLiteral("HedefPath"));
+        f.HedefLocation = r.asInteger(QStringLiteral("HedefLocation"));
+        f.DilNo = r.asInteger(QStringLiteral("DilNo"));
+        f.RunAtfinish = r.asInteger(QStringLiteral("RunAtfinish"));
+        f.OverWrite = r.asInteger(QStringLiteral("OverWrite"));
+        out << f;
+    }
+    return out;
+}
+
+QList<FolderRow> PackageDatabase::folders(bool longestFirst)
+{
+    db::Query q = db_.query(longestFirst
+        ? QStringLiteral("SELECT rowid AS rid, * FROM Dizinler ORDER BY Uzunluk DESC, rowid DESC")
+        : QStringLiteral("SELECT rowid AS rid, * FROM Dizinler ORDER BY rowid"));
+    q.open();
+    QList<FolderRow> out;
+    for (const db::Row& r : q.rows())
+        out << FolderRow{r.asInt64(QStringLiteral("rid")), r.asString(QStringLiteral("DizinAd")),
+                         r.asInteger(QStringLiteral("TargetPath")), r.asInteger(QStringLiteral("Uzunluk"))};
+    return out;
+}
+
+QList<LinkRow> PackageDatabase::links()
+{
+    db::Query q = db_.query(QStringLiteral("SELECT rowid AS rid, * FROM ikonlar ORDER BY rowid"));
+    q.open();
+    QList<LinkRow> out;
+    for (const db::Row& r : q.rows()) {
+        LinkRow l;
+        l.rowId = r.asInt64(QStringLiteral("rid"));
+        l.ikonad = r.asString(QStringLiteral("ikonad"));
+        l.dosyano = r.asInteger(QStringLiteral("dosyano"));
+        l.ikonresimyer = r.asString(QStringLiteral("ikonresimyer"));
+        l.kokpath = r.asInteger(QStringLiteral("kokpath"));
+        l.ekpath = r.asString(QStringLiteral("ekpath"));
+        l.Dilno = r.asInteger(QStringLiteral("Dilno"));
+        out << l;
+    }
+    return out;
+}
+
+QList<LanguageRow> PackageDatabase::languages()
+{
+    db::Query q = db_.query(QStringLiteral("SELECT ID_Dil, Dilad FROM diller ORDER BY ID_Dil"));
+    q.open();
+    QList<LanguageRow> out;
+    for (const db::Row& r : q.rows())
+        out << LanguageRow{r.asInteger(QStringLiteral("ID_Dil")), r.asString(QStringLiteral("Dilad"))};
+    return out;
+}
+
+MainData PackageDatabase::mainData()
+{
+    db::Query q = db_.query(QStringLiteral("SELECT * FROM anadata ORDER BY rowid LIMIT 1"));
+    q.open();
+    MainData m;
+    if (q.eof())
+        return m;
+    const db::Row& r = q.row();
+    m.ProgFilesPath = r.asString(QStringLiteral("ProgFilesPath"));
+    m.AppDataPath = r.asString(QStringLiteral("AppDataPath"));
+    m.StartMenuPath = r.asString(QStringLiteral("StartMenuPath"));
+    m.SeciliDil = r.asInteger(QStringLiteral("SeciliDil"));
+    m.Uninstall = r.asInteger(QStringLiteral("Uninstall"));
+    return m;
+}
+
+void PackageDatabase::setMainValue(const QString& column, const QVariant& value)
+{
+    if (!db_.scalar(QStringLiteral("SELECT count(*) FROM anadata")).toInt())
+        db_.exec(QStringLiteral("INSERT INTO anadata (SeciliDil, Uninstall) VALUES (0, 0)"));
+    // `column` is one of this file's own names, never outside text.
+    db_.exec(QStringLiteral("UPDATE anadata SET %1 = ? WHERE rowid = (SELECT min(rowid) FROM anadata)").arg(column),
+             {value});
+}
+
+void PackageDatabase::setSeciliDil(int language) { setMainValue(QStringLiteral("SeciliDil"), language); }
+void PackageDatabase::setUninstall(int value) { setMainValue(QStringLiteral("Uninstall"), value); }
+
+QHash<int, QString> PackageDatabase::phrases(int language)
+{
+    db::Query q = db_.query(QStringLiteral("SELECT ifadeNo, ifade FROM ifadeler WHERE DilNo = ? ORDER BY rowid"));
+    q.open({language});
+    QHash<int, QString> out;
+    for (const db::Row& r : q.rows()) {
+        const int n = r.asInteger(QStringLiteral("ifadeNo"));
+        if (!out.contains(n))
+            out.insert(n, r.asString(QStringLiteral("ifade")));
+    }
+    return out;
+}
+
+} // namespace installer

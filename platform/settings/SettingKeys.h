@@ -28,5 +28,7 @@ inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemor
 
 // The folder of the last project file chosen in a file dialog (empty: none yet).
 inline constexpr const char* kLastFileFolder = "Paths/LastFileFolder";
+// The password of the installation package database (Davazov.vpk).
+inline constexpr const char* kPackagePassword = "Installer/PackagePassword";
 
 } // namespace platform::keys

@@ -31,6 +31,7 @@ const std::vector<KnownSetting>& table()
         {keys::kBuildScriptTimeoutMs, 60000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
         {keys::kLastFileFolder, QString()},
+        {keys::kPackagePassword, QString("529164zk")},
     };
     return settings;
 }

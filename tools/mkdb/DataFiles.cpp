@@ -392,4 +392,19 @@ void buildAll(const QString& dataFolder, const QString& outFolder, const Passwor
     });
 }
 
+void buildPackage(const QString& tableFolder, const QString& outFile, const QString& password)
+{
+    QDir().mkpath(QFileInfo(outFile).absolutePath());
+    const QString temp = outFile + QStringLiteral(".building");
+    {
+        db::Database database = db::Database::create(temp, password);
+        for (const QString& f : tableFiles(tableFolder))
+            writeTable(database, readTableFile(f));
+        database.close();
+    }
+    QFile::remove(outFile);
+    if (!QFile::rename(temp, outFile))
+        throw DataError(QStringLiteral("cannot move %1 into place").arg(outFile));
+}
+
 } // namespace mkdb

@@ -58,4 +58,7 @@ struct Passwords {
 void buildAll(const QString& dataFolder, const QString& outFolder, const Passwords& passwords,
               const QString& generatedDir = {});
 
+// Builds one database file from every table file of a folder (the installation package).
+void buildPackage(const QString& tableFolder, const QString& outFile, const QString& password);
+
 } // namespace mkdb

@@ -1,0 +1,104 @@
+#pragma once
+// The install wizard's window: eight pages with hidden tabs, driven by SetupRun. Its
+// services (folders, the package folder, /proc, the launcher, prompts, the registry) are
+// given to it, so tests build it over temporary folders and drive it with clicks and
+// direct calls of the timer's slot.
+
+#include "installer/common/Launcher.h"
+#include "installer/common/PackageDatabase.h"
+#include "installer/common/PackageRules.h"
+#include "installer/setup/SetupRun.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace platform { class Prompts; class Registry; }
+
+namespace setup {
+
+struct Options {
+    QString packageFolder;               // the folder of setup's own file
+    installer::ShellFolders folders;     // the shell folders of the roots
+    QString procRoot = QStringLiteral("/proc");
+    std::optional<int> language;         // the default language; empty: the system's
+    bool elevated = false;               // run as root: the installed program is never started
+    QString packagePassword;             // of Davazov.vpk
+    QString languagePassword;            // of the language databases
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
+           platform::Registry& registry, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The set-up of the first showing; called by the first show event.
+    void FormShow();
+    void KomponentDilTazele();
+    void tabgec(int page);
+    int currentPage() const;
+    // Whether the window has ended the program (finish, or the aborted page's finish).
+    bool ended() const { return ended_; }
+
+    int ProsesSay(const QString& name) const;
+
+    int AktifDil = 2;
+    int DonusSayfasi = 0;
+    QString PaketKlasoru;
+    installer::SetupRun* run() { return run_.get(); }
+    QTimer* timer() { return Timer1; }
+
+public slots:
+    // One step of the installation (the timer's slot).
+    void Yukle();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* page(int n, const QString& name);
+    void chooseLanguage();
+    void processCheck();
+    void startInstalling();
+    void progresstazele();
+    void cancelFrom(int page);
+    void answerNo();
+    void finish();
+    QString phrase(int n) const { return phrases_.LangVer(n); }
+
+    Options options_;
+    installer::Launcher& launcher_;
+    platform::Prompts& prompts_;
+    platform::Registry& registry_;
+    installer::PackageDatabase package_;
+    std::unique_ptr<installer::SetupRun> run_;
+    installer::Phrases phrases_;
+    bool shown_ = false;
+    bool ended_ = false;
+
+    QTabWidget* PageControl1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QLabel* pageText_[8] = {};
+    QComboBox* ComboBox1 = nullptr;
+    QLineEdit* editKullanici = nullptr;
+    QLineEdit* editKurum = nullptr;
+    QLabel* lblKullanici = nullptr;
+    QLabel* lblKurum = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QList<QPushButton*> buttons_; // each with the phrase number in property "phrase"
+};
+
+} // namespace setup

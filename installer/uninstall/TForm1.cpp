@@ -1,0 +1,271 @@
+#include "installer/uninstall/TForm1.h"
+
+#include "platform/prompts/Prompts.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/DesktopIntegration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace uninstall {
+
+using installer::UninstallRun;
+
+TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
+               platform::Registry& registry, QWidget* parent)
+    : QWidget(parent), options_(options), launcher_(launcher), prompts_(prompts), registry_(registry)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("TaloSoft Setup"));
+    resize(480, 320);
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(0);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Yukle);
+
+    auto button = [this](QWidget* parentPage, QBoxLayout* row, const QString& name, int phraseNo, auto slot) {
+        auto* b = new QPushButton(parentPage);
+        b->setObjectName(name);
+        b->setProperty("phrase", phraseNo);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons_ << b;
+        return b;
+    };
+    for (int n = 0; n < 7; ++n) {
+        auto* p = new QWidget(PageControl1);
+        p->setObjectName(QStringLiteral("TabSheet%1").arg(n + 1));
+        PageControl1->addTab(p, QString::number(n));
+        auto* v = new QVBoxLayout(p);
+        pageText_[n] = new QLabel(p);
+        pageText_[n]->setObjectName(QStringLiteral("Label%1").arg(n + 1));
+        pageText_[n]->setTextFormat(Qt::RichText);
+        pageText_[n]->setWordWrap(true);
+        v->addWidget(pageText_[n]);
+        if (n == 3) {
+            ProgressBar1 = new QProgressBar(p);
+            ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+            v->addWidget(ProgressBar1);
+        }
+        v->addStretch();
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        v->addLayout(row);
+        switch (n) {
+        case 0:
+            button(p, row, QStringLiteral("btnEvet0"), 14, &TForm1::startRemoval);
+            button(p, row, QStringLiteral("btnHayir0"), 15, &TForm1::end);
+            break;
+        case 3:
+            button(p, row, QStringLiteral("btnGeri3"), 4, [] {})->setEnabled(false);
+            button(p, row, QStringLiteral("btnIleri3"), 5, [] {})->setEnabled(false);
+            button(p, row, QStringLiteral("btnIptal3"), 3, &TForm1::cancelRemoval);
+            break;
+        case 4:
+            button(p, row, QStringLiteral("btnBitir4"), 11, &TForm1::end);
+            break;
+        case 5:
+            button(p, row, QStringLiteral("btnEvet5"), 14, [this] { tabgec(6); });
+            button(p, row, QStringLiteral("btnHayir5"), 15, &TForm1::answerNo);
+            break;
+        case 6:
+            button(p, row, QStringLiteral("btnBitir6"), 11, &TForm1::end);
+            break;
+        }
+    }
+    KomponentDilTazele();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_)
+        FormShow();
+}
+
+void TForm1::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    tabgec(1);
+    Timer1->start();
+}
+
+QString TForm1::builtIn(const char* turkish, const char* english) const
+{
+    return QString::fromUtf8(AktifDil == 1 ? turkish : english);
+}
+
+void TForm1::KomponentDilTazele()
+{
+    static const int pagePhrases[7] = {18, 19, 0, 21, 20, 0, 0};
+    for (int n = 0; n < 7; ++n)
+        if (pagePhrases[n])
+            pageText_[n]->setText(phrases_.LangVer(pagePhrases[n]));
+    pageText_[5]->setText(builtIn("Kaldırma işlemini iptal etmek istiyor musunuz?",
+                                  "Do you want to cancel the removal?"));
+    pageText_[6]->setText(builtIn("Kaldırma işlemi iptal edildi. TaloSoft'un bir kısmı bilgisayarınızda kalmış olabilir.",
+                                  "The removal was cancelled. Parts of TaloSoft may remain on this computer."));
+    for (QPushButton* b : buttons_) {
+        const QString t = phrases_.LangVer(b->property("phrase").toInt());
+        b->setText(!t.isEmpty() ? t : b->property("phrase").toInt() == 14 ? builtIn("Evet", "Yes")
+                   : b->property("phrase").toInt() == 15 ? builtIn("Hayır", "No")
+                   : b->property("phrase").toInt() == 11 ? builtIn("Bitir", "Finish")
+                   : b->property("phrase").toInt() == 3 ? builtIn("İptal", "Cancel") : t);
+    }
+}
+
+void TForm1::tabgec(int n)
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabVisible(i, i == n);
+    PageControl1->setCurrentIndex(n);
+}
+
+int TForm1::currentPage() const { return PageControl1->currentIndex(); }
+
+void TForm1::Timer1Timer()
+{
+    Timer1->stop();
+    if (started_)
+        return;
+    started_ = true;
+    tabgec(0);
+    PaketKlasoru = QDir::cleanPath(options_.packageFolder);
+    const QString own = QDir(PaketKlasoru).filePath(installer::kPackageFileName);
+    installer::MainData main;
+    try {
+        package_ = installer::PackageDatabase::open(own, options_.packagePassword);
+        main = package_.mainData();
+    } catch (const db::Error& e) {
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        return;
+    }
+    if (main.Uninstall == 0) {
+        firstStart();
+        return;
+    }
+    AktifDil = main.SeciliDil != 0 ? main.SeciliDil : 2;
+    phrases_ = installer::Phrases(package_.phrases(AktifDil));
+    run_ = std::make_unique<UninstallRun>(package_, options_.folders, registry_);
+    run_->AktifDil = AktifDil;
+    KomponentDilTazele();
+    tabgec(0);
+}
+
+void TForm1::firstStart()
+{
+    tabgec(1);
+    const QString ownPackage = QDir(PaketKlasoru).filePath(installer::kPackageFileName);
+    package_.close(); // the installed file is only read, and closed before it is copied
+    CT = options_.makePrivateFolder ? options_.makePrivateFolder()
+                                    : platform::specialFolder(platform::shellfolder::kCommonTemplates);
+    const QString packageCopy = QDir(CT).filePath(installer::kPackageFileName);
+    if (CT.isEmpty() || !installer::copyFileKeepingMode(ownPackage, packageCopy)) {
+        prompts_.message(ownPackage + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
+        tabgec(0);
+        return;
+    }
+    try {
+        installer::PackageDatabase copy = installer::PackageDatabase::open(packageCopy, options_.packagePassword);
+        copy.setUninstall(1);
+        copy.close();
+    } catch (const db::Error& e) {
+        prompts_.message(ownPackage + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
+        tabgec(0);
+        return;
+    }
+    const QString programCopy = QDir(CT).filePath(QStringLiteral("uninstall"));
+    if (!installer::copyFileKeepingMode(options_.programFile, programCopy)
+        || !launcher_.startDetached(programCopy, {}, CT)) {
+        prompts_.message(options_.programFile + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
+        tabgec(0);
+        return;
+    }
+    end();
+}
+
+void TForm1::startRemoval()
+{
+    if (!run_) {
+        end();
+        return;
+    }
+    tabgec(3);
+    run_->start();
+    ProgressBar1->setRange(0, run_->progressMaximum());
+    ProgressBar1->setValue(0);
+    Timer2->start();
+}
+
+void TForm1::Yukle()
+{
+    if (!run_ || run_->IptalIstendi) {
+        Timer2->stop();
+        return;
+    }
+    const UninstallRun::Status status = run_->Yukle();
+    ProgressBar1->setValue(run_->progress());
+    if (status == UninstallRun::Status::Done) {
+        Timer2->stop();
+        package_.close();
+        removeOwnCopy();
+        tabgec(4);
+    }
+}
+
+void TForm1::cancelRemoval()
+{
+    Timer2->stop();
+    DonusSayfasi = 3;
+    if (run_)
+        run_->IptalIstendi = true;
+    tabgec(5);
+}
+
+void TForm1::answerNo()
+{
+    if (run_)
+        run_->IptalIstendi = false;
+    tabgec(DonusSayfasi);
+    if (DonusSayfasi == 3)
+        Timer2->start(); // goes on with the row after the last one done
+}
+
+void TForm1::removeOwnCopy()
+{
+    // Only the two files the first start put there, and the folder once it is empty.
+    QFile::remove(QDir(PaketKlasoru).filePath(installer::kPackageFileName));
+    QFile::remove(QDir(PaketKlasoru).filePath(QStringLiteral("uninstall")));
+    QDir().rmdir(PaketKlasoru);
+}
+
+void TForm1::end()
+{
+    Timer2->stop();
+    ended_ = true;
+    close();
+}
+
+} // namespace uninstall

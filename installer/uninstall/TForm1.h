@@ -1,0 +1,92 @@
+#pragma once
+// The uninstall wizard's window. Started from the program folder it copies itself and the
+// package database into a fresh private folder, starts that copy and ends; the copy asks,
+// then removes row by row from a timer.
+
+#include "installer/common/Launcher.h"
+#include "installer/common/PackageDatabase.h"
+#include "installer/common/PackageRules.h"
+#include "installer/uninstall/UninstallRun.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace platform { class Prompts; class Registry; }
+
+namespace uninstall {
+
+struct Options {
+    QString packageFolder;              // the folder of the running program's own file
+    QString programFile;                // the running program's own file
+    installer::ShellFolders folders;
+    std::function<QString()> makePrivateFolder; // CT; empty: shell folder 45
+    QString packagePassword;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
+           platform::Registry& registry, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void FormShow();
+    void KomponentDilTazele();
+    void tabgec(int page);
+    int currentPage() const;
+    bool ended() const { return ended_; }
+
+    int AktifDil = 2;
+    int DonusSayfasi = 0;
+    QString PaketKlasoru;
+    QString CT;
+    installer::UninstallRun* run() { return run_.get(); }
+    QTimer* startTimer() { return Timer1; }
+    QTimer* stepTimer() { return Timer2; }
+
+public slots:
+    // The start-up decision, once, 1000 ms after the first showing.
+    void Timer1Timer();
+    // One step of the removal (the step timer's slot).
+    void Yukle();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void firstStart();
+    void startRemoval();
+    void cancelRemoval();
+    void answerNo();
+    void removeOwnCopy();
+    void end();
+    QString builtIn(const char* turkish, const char* english) const;
+
+    Options options_;
+    installer::Launcher& launcher_;
+    platform::Prompts& prompts_;
+    platform::Registry& registry_;
+    installer::PackageDatabase package_;
+    std::unique_ptr<installer::UninstallRun> run_;
+    installer::Phrases phrases_;
+    bool shown_ = false;
+    bool ended_ = false;
+    bool started_ = false;
+
+    QTabWidget* PageControl1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QLabel* pageText_[7] = {};
+    QProgressBar* ProgressBar1 = nullptr;
+    QList<QPushButton*> buttons_;
+};
+
+} // namespace uninstall

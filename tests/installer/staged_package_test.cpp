@@ -1,0 +1,139 @@
+#include "InstallerFixture.h"
+
+#include "installer/common/Launcher.h"
+#include "installer/common/Registration.h"
+#include "installer/setup/TForm1.h"
+#include "installer/uninstall/TForm1.h"
+#include "platform/registry/Registry.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace installertest;
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result();
+}
+
+void click(QWidget& w, const char* name)
+{
+    auto* b = w.findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible()) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+} // namespace
+
+// The package the build staged, installed into a temporary account and removed again.
+TEST(StagedPackage, InstalledAndRemovedOnce)
+{
+    const QString pkg = QStringLiteral(TALO_PACKAGE_DIR);
+    ASSERT_TRUE(QFileInfo(pkg + "/Davazov.vpk").isFile());
+    const QByteArray shipped = digest(pkg + "/Davazov.vpk");
+    TempAccount account;
+    platform::Registry registry;
+    installer::RecordingLauncher launcher;
+    auto prompts = scriptedPrompts();
+
+    {
+        installer::PackageDatabase p = installer::PackageDatabase::open(pkg + "/Davazov.vpk", kPassword);
+        const installer::MainData main = p.mainData();
+        EXPECT_EQ(main.AppDataPath, "talosoft");
+        EXPECT_EQ(main.SeciliDil, 0);
+        EXPECT_EQ(main.Uninstall, 0);
+        EXPECT_EQ(p.phrases(1).size(), 24);
+        EXPECT_EQ(p.phrases(2).size(), 24);
+        for (int n = 1; n <= 22; ++n)
+            EXPECT_FALSE(p.phrases(1).value(n).isEmpty() || p.phrases(2).value(n).isEmpty()) << n;
+        EXPECT_EQ(p.languages().size(), 2);
+        p.close();
+    }
+
+    setup::Options o;
+    o.packageFolder = pkg;
+    o.folders = account.folders();
+    o.procRoot = account.path("proc");
+    o.language = 1;
+    o.packagePassword = kPassword;
+    o.languagePassword = kLanguagePassword;
+    setup::TForm1 w(o, launcher, *prompts, registry);
+    w.show();
+    click(w, "btnDilOnay");
+    click(w, "btnIleri1");
+    click(w, "btnIleri2");
+    w.timer()->stop();
+    for (int i = 0; i < 500 && w.currentPage() == 3; ++i) {
+        w.Yukle();
+        w.timer()->stop();
+    }
+    ASSERT_EQ(w.currentPage(), 4) << prompts->shown().join("|").toStdString();
+    click(w, "btnBitir4");
+
+    const QString r1 = account.root1(), r2 = account.root2(), r3 = account.root3();
+    EXPECT_EQ(digest(r2 + "/bin/talosoft"), digest(pkg + "/bin/talosoft"));
+    EXPECT_TRUE(QFileInfo(r2 + "/bin/talosoft").isExecutable());
+    EXPECT_TRUE(QFileInfo(r2 + "/uninstall").isExecutable());
+    EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/Database/bsd.str").isFile());
+    EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/comp_lib/paket.sh").isFile());
+    EXPECT_EQ(defLng(r1 + "/Database/lng.qwe"), 1);
+    EXPECT_EQ(defLng(r1 + "/Database/lng2.qwe"), 1);
+    for (const QString& link : {r3 + "/TaloSoft.desktop", r3 + "/Uninstall TaloSoft.desktop"}) {
+        ASSERT_TRUE(QFileInfo(link).isFile()) << link.toStdString();
+        if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
+            QProcess p;
+            p.start("desktop-file-validate", {link});
+            p.waitForFinished(10000);
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+        }
+    }
+    EXPECT_TRUE(readFile(r3 + "/Uninstall TaloSoft.desktop").contains(("Exec=\"" + r2 + "/uninstall\"").toUtf8()));
+    ASSERT_EQ(launcher.starts.size(), 1);
+    EXPECT_EQ(launcher.starts[0].program, r2 + "/bin/talosoft");
+    EXPECT_EQ(digest(pkg + "/Davazov.vpk"), shipped);
+
+    // The uninstall entry's command, started from the program folder, then its copy.
+    const QString uninstaller = registry.readString(platform::Hive::LocalMachine, installer::kUninstallKey, "UninstallString");
+    ASSERT_EQ(uninstaller, r2 + "/uninstall");
+    uninstall::Options u;
+    u.packageFolder = r2;
+    u.programFile = uninstaller;
+    u.folders = account.folders();
+    u.packagePassword = kPassword;
+    uninstall::TForm1 first(u, launcher, *prompts, registry);
+    first.show();
+    first.Timer1Timer();
+    ASSERT_TRUE(first.ended());
+    ASSERT_EQ(launcher.starts.size(), 2);
+    u.packageFolder = first.CT;
+    u.programFile = launcher.starts[1].program;
+    uninstall::TForm1 copy(u, launcher, *prompts, registry);
+    copy.show();
+    copy.startTimer()->stop();
+    copy.Timer1Timer();
+    EXPECT_EQ(copy.AktifDil, 1);
+    click(copy, "btnEvet0");
+    for (int i = 0; i < 500 && copy.currentPage() == 3; ++i) {
+        copy.Yukle();
+        copy.stepTimer()->stop();
+    }
+    EXPECT_EQ(copy.currentPage(), 4);
+    for (const QString& gone : {r1, r2, r3, first.CT, account.dataHome() + "/applications/talosoft.desktop"})
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    EXPECT_FALSE(registry.keyExists(platform::Hive::LocalMachine, installer::kUninstallKey));
+    EXPECT_EQ(prompts->failures(), QStringList());
+}
