@@ -92,7 +92,7 @@ QString usage()
         "  --delay-ms N           wait N ms before every reply\n"
         "  --reply CMD=TEXT       answer CMD (first word or whole line) with the line TEXT\n"
         "  --run-polls N|never    SI[55] reads 5 from the Nth read request after \"run\" (1)\n"
-        "  --split-replies        send every reply in two writes, 200 ms apart\n"
+        "  --split-replies        send every read-request reply in two writes, 200 ms apart\n"
         "  --clock-failed         \"time\" answers \"FAILED!\"\n"
         "  --download-greeting T  the download channel's greeting (Access granted)\n"
         "  --download-reply T     the download's result line\n"
@@ -543,6 +543,19 @@ void FakePlc::readRequest(Connection* c, const QByteArray& addresses)
     log(QStringLiteral("readplcm %1").arg(shown.join(QLatin1Char(' '))));
     if (faultAfter(c, QStringLiteral("readplcm")))
         return;
+    if (options_.splitReplies && out.size() > 1) {
+        QPointer<QTcpSocket> s(c->socket);
+        const QByteArray first = out.left(out.size() / 2), second = out.mid(out.size() / 2);
+        QTimer::singleShot(options_.delayMs, this, [s, first] {
+            if (s)
+                s->write(first);
+        });
+        QTimer::singleShot(options_.delayMs + kSplitGapMs, this, [s, second] {
+            if (s)
+                s->write(second);
+        });
+        return;
+    }
     reply(c, out);
 }
 
@@ -566,11 +579,7 @@ void FakePlc::reply(Connection* c, const QByteArray& bytes)
             guard->write(b);
     };
     const int delay = options_.delayMs;
-    if (options_.splitReplies && bytes.size() > 1) {
-        const QByteArray first = bytes.left(bytes.size() / 2), second = bytes.mid(bytes.size() / 2);
-        QTimer::singleShot(delay, this, [send, first] { send(first); });
-        QTimer::singleShot(delay + kSplitGapMs, this, [send, second] { send(second); });
-    } else if (delay > 0) {
+    if (delay > 0) {
         QTimer::singleShot(delay, this, [send, bytes] { send(bytes); });
     } else {
         send(bytes);
