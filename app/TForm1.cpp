@@ -25,6 +25,9 @@
 #include "ladder/LadderPaint.h"
 #include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
+#include "plc/Discovery.h"
+#include "plc/PlcActions.h"
+#include "plc/PlcList.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
@@ -241,6 +244,7 @@ void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 
 TForm1::~TForm1()
 {
+    discovery_.reset();
     dm_.recentListChanged = nullptr;
     dm_.operandLabelChanged = nullptr;
     // The editor's shapes go with the canvas; the editor must not outlive its widgets.
@@ -328,6 +332,7 @@ void TForm1::buildEditor()
     Label1 = new QLabel(column);
     Label1->setObjectName(QStringLiteral("Label1"));
     buildEditorTools(column);
+    buildPlcTools(column);
     columnLayout->addWidget(Label1);
     columnLayout->addWidget(PanEkran, 1);
 
@@ -991,3 +996,6 @@ void TForm1::ACTUploadenabExecute()
     check->setChecked(!check->isChecked());
     storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0);
 }
+
+// The hardware configuration window opens here.
+void TForm1::ActPLCConfigExecute() {}

@@ -20,7 +20,7 @@ namespace {
 
 const char* const kGreeting = "Welcome to VORN Administration Terminal";
 constexpr int kIdleGapMs = 300;     // the end of an older firmware's download
-constexpr int kSplitGapMs = 200;
+constexpr int kSplitGapMs = 1000;
 
 int areaBase(int id) { return core::operandAreaById(id)->base; }
 
@@ -92,7 +92,7 @@ QString usage()
         "  --delay-ms N           wait N ms before every reply\n"
         "  --reply CMD=TEXT       answer CMD (first word or whole line) with the line TEXT\n"
         "  --run-polls N|never    SI[55] reads 5 from the Nth read request after \"run\" (1)\n"
-        "  --split-replies        send every read-request reply in two writes, 200 ms apart\n"
+        "  --split-replies        send every read-request reply in two writes, 1 s apart\n"
         "  --clock-failed         \"time\" answers \"FAILED!\"\n"
         "  --download-greeting T  the download channel's greeting (Access granted)\n"
         "  --download-reply T     the download's result line\n"

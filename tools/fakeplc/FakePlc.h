@@ -50,7 +50,7 @@ struct Options {
     int delayMs = 0;              // before every reply
     QHash<QString, QString> replies; // command (first word, or the whole line) -> reply line
     int runPolls = 1;             // SI[55] reads 5 from this read request after "run"; 0: never
-    bool splitReplies = false;    // every read-request reply in two writes, the second 200 ms later
+    bool splitReplies = false;    // every read-request reply in two writes, the second 1 s later
     bool clockFailed = false;
     QString downloadGreeting = QStringLiteral("Access granted");
     QString downloadReply;        // replaces the result line of a download
