@@ -674,3 +674,74 @@ void FakePlc::finishDownload(QTcpSocket* s)
 }
 
 } // namespace fakeplc
+
+namespace fakeplc {
+
+FakePlcThread::FakePlcThread(Options options) : options_(std::move(options)) {}
+
+FakePlcThread::~FakePlcThread() { stop(); }
+
+bool FakePlcThread::start(QString* error)
+{
+    if (plc_)
+        return true;
+    thread_.start();
+    plc_ = new FakePlc(options_);
+    plc_->moveToThread(&thread_);
+    QObject::connect(plc_, &FakePlc::received, plc_, [this](const QString& line) {
+        QMutexLocker lock(&mutex_);
+        lines_ << line;
+    }, Qt::DirectConnection);
+    bool ok = false;
+    QString e;
+    QMetaObject::invokeMethod(plc_, [&] {
+        ok = plc_->start(&e);
+        command_ = plc_->commandPort();
+        download_ = plc_->downloadPort();
+        discovery_ = plc_->discoveryPort();
+    }, Qt::BlockingQueuedConnection);
+    if (!ok) {
+        if (error)
+            *error = e;
+        stop();
+    }
+    return ok;
+}
+
+void FakePlcThread::stop()
+{
+    if (plc_) {
+        FakePlc* p = plc_;
+        plc_ = nullptr;
+        QMetaObject::invokeMethod(p, [p] { delete p; }, Qt::BlockingQueuedConnection);
+    }
+    thread_.quit();
+    thread_.wait();
+}
+
+QStringList FakePlcThread::lines() const
+{
+    QMutexLocker lock(&mutex_);
+    return lines_;
+}
+
+QString FakePlcThread::waitForLine(const QString& part, int ms) const
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        for (const QString& l : lines())
+            if (l.contains(part))
+                return l;
+        QThread::msleep(5);
+    } while (t.elapsed() <= ms);
+    return {};
+}
+
+void FakePlcThread::call(const std::function<void(FakePlc&)>& f)
+{
+    if (plc_)
+        QMetaObject::invokeMethod(plc_, [this, &f] { f(*plc_); }, Qt::BlockingQueuedConnection);
+}
+
+} // namespace fakeplc

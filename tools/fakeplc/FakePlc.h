@@ -134,3 +134,42 @@ private:
 quint32 imageCrc(const QByteArray& image);
 
 } // namespace fakeplc
+
+#include <QMutex>
+#include <QThread>
+
+#include <functional>
+
+namespace fakeplc {
+
+// The stand-in on a thread of its own, for a test in-process: the program's blocking reads
+// on the GUI thread cannot starve it.
+class FakePlcThread {
+public:
+    explicit FakePlcThread(Options options = {});
+    ~FakePlcThread();
+    FakePlcThread(const FakePlcThread&) = delete;
+    FakePlcThread& operator=(const FakePlcThread&) = delete;
+
+    // Listening when it returns true.
+    bool start(QString* error = nullptr);
+    void stop();
+    quint16 commandPort() const { return command_; }
+    quint16 downloadPort() const { return download_; }
+    quint16 discoveryPort() const { return discovery_; }
+    // Every line reported so far, and the first containing `part` within `ms`.
+    QStringList lines() const;
+    QString waitForLine(const QString& part, int ms = 3000) const;
+    // Runs `f` on the stand-in's thread and waits for it (to read or set its memory).
+    void call(const std::function<void(FakePlc&)>& f);
+
+private:
+    Options options_;
+    QThread thread_;
+    FakePlc* plc_ = nullptr;
+    mutable QMutex mutex_;
+    QStringList lines_;
+    quint16 command_ = 0, download_ = 0, discovery_ = 0;
+};
+
+} // namespace fakeplc
