@@ -176,6 +176,12 @@ struct FakePlc::Connection {
     QByteArray buffer;
     bool loggedIn = false;
     bool mute = false;        // after --silent-after
+    bool closed = false;      // closed by this side; nothing more is read
+    void close()
+    {
+        closed = true;
+        socket->disconnectFromHost();
+    }
 };
 
 FakePlc::FakePlc(Options options, QObject* parent)
@@ -184,7 +190,11 @@ FakePlc::FakePlc(Options options, QObject* parent)
     clock_.start();
 }
 
-FakePlc::~FakePlc() = default;
+FakePlc::~FakePlc()
+{
+    // The sockets go with the server; their signals are no longer delivered here.
+    qDeleteAll(connections_);
+}
 
 bool FakePlc::start(QString* error)
 {
@@ -316,10 +326,13 @@ void FakePlc::acceptCommand()
         auto* c = new Connection;
         c->socket = s;
         connect(s, &QTcpSocket::readyRead, this, [this, c] { readCommand(c); });
-        connect(s, &QTcpSocket::disconnected, this, [c] {
+        connections_ << c;
+        // Queued: a command that closes the connection is still being handled then.
+        connect(s, &QTcpSocket::disconnected, this, [this, c] {
+            connections_.removeOne(c);
             c->socket->deleteLater();
             delete c;
-        });
+        }, Qt::QueuedConnection);
         log(QStringLiteral("connect %1").arg(s->peerAddress().toString()));
         if (options_.silent)
             continue;
@@ -335,8 +348,10 @@ void FakePlc::acceptCommand()
 
 void FakePlc::readCommand(Connection* c)
 {
+    if (c->closed)
+        return;
     c->buffer += c->socket->readAll();
-    while (c->socket && takeOne(c)) {
+    while (!c->closed && takeOne(c)) {
     }
 }
 
@@ -388,7 +403,7 @@ bool FakePlc::faultAfter(Connection* c, const QString& command)
 {
     if (!options_.dropAfter.isEmpty() && command == options_.dropAfter) {
         log(QStringLiteral("drop after %1").arg(command));
-        c->socket->disconnectFromHost();
+        c->close();
         return true;
     }
     if (!options_.silentAfter.isEmpty() && command == options_.silentAfter)
@@ -481,7 +496,7 @@ void FakePlc::lineCommand(Connection* c, const QString& line)
         replyLine(c, QStringLiteral("OK!"));
     } else if (line == QLatin1String("reboot")) {
         running_ = false;
-        c->socket->disconnectFromHost();
+        c->close();
     } else if (line == QLatin1String("upload")) {
         QByteArray out(4, '\0');
         qToLittleEndian(quint32(image_.size()), out.data());

@@ -121,6 +121,7 @@ private:
     enum class Enabled { None, ProgramOld, ProgramNew, FirmwareNew } enabled_ = Enabled::None;
     qint64 announcedSize_ = -1;
     quint32 announcedCrc_ = 0;
+    QList<Connection*> connections_;
     QTcpServer* command_ = nullptr;
     QTcpServer* download_ = nullptr;
     QUdpSocket* discovery_ = nullptr;
