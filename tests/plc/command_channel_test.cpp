@@ -1,5 +1,6 @@
 // The login and the direct PLC actions against the controller stand-in.
 #include "PlcFixture.h"
+#include "fakeplc/FakePlc.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -124,7 +125,7 @@ struct RunCase {
     const char* name;
     QStringList arguments;
     bool running;
-    int polls;         // read requests the stand-in saw (-1: any)
+    int polls;         // read requests the stand-in saw
 };
 
 TEST_F(PlcTest, RunChecksTheRunState)
@@ -150,16 +151,12 @@ TEST_F(PlcTest, RunChecksTheRunState)
             prompts.expectMessage(text(719));
         actions->ActPLCStartExecute();
         EXPECT_FALSE(state.busy);
-        if (c.running)
-            EXPECT_EQ(view.lines, QStringList({text(240)}));
-        else
-            EXPECT_EQ(view.lines, QStringList({text(719), text(241)}));
+        EXPECT_EQ(view.lines, c.running ? QStringList({text(240)}) : QStringList({text(719), text(241)}));
         plc.waitForLine(QStringLiteral("cmd run"));
         int polls = 0;
         for (const QString& l : plc.lines())
             polls += l.startsWith(QLatin1String("readplcm 12252"));
-        if (c.polls >= 0)
-            EXPECT_EQ(polls, c.polls);
+        EXPECT_EQ(polls, c.polls);
     }
     EXPECT_EQ(prompts.remaining(), 0);
     EXPECT_EQ(view.helpAsked.first(), 1026);
@@ -291,6 +288,27 @@ TEST_F(PlcTest, OpenersNeedTheChannel)
     state.busy = true;
     actions->AdvGlowButton34Click();
     EXPECT_EQ(opened.size(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlcTest, TheStandInInProcessServesTheSameLogin)
+{
+    fakeplc::Options o;
+    o.revision = 512;
+    o.sets << QStringLiteral("SI[55]=5");
+    fakeplc::FakePlcThread plc(o);
+    ASSERT_TRUE(plc.start());
+    actions->PLCPort = QString::number(plc.commandPort());
+    actions->YerelIP = QStringLiteral("000.000.000.000");   // the manual entry's: no bind
+    EXPECT_EQ(actions->PLC_Connect(QStringLiteral("127.0.0.1"), QStringLiteral("9052")).status, 1);
+    EXPECT_EQ(state.firmwareRevision, 512);
+    ASSERT_TRUE(actions->channel().send(plc::readRequest({quint16(*plc::byteAddress(9, 55))})));
+    const std::optional<QByteArray> item = actions->channel().readBytes(4, 1000);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(plc::valueText(9, *item), QStringLiteral("5"));
 }
 
 } // namespace

@@ -185,8 +185,9 @@ TEST(FakePlc, DownloadChannelAndUpload)
         ASSERT_TRUE(cmd.login(plc.commandPort()));
         if (!d.enable.isEmpty()) {
             cmd.send(d.enable + "\r\n");
-            if (!d.enable.startsWith("firmware"))
+            if (!d.enable.startsWith("firmware")) {
                 EXPECT_EQ(cmd.readUntil("\r\n"), "OK!\r\n");
+            }
         }
         Raw dl;
         ASSERT_TRUE(dl.open(plc.downloadPort()));
