@@ -27,6 +27,9 @@
 #include "ladder/Tfrm_print.h"
 #include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
+#include "plc/Discovery.h"
+#include "plc/PlcActions.h"
+#include "plc/PlcList.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
@@ -247,6 +250,7 @@ void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 
 TForm1::~TForm1()
 {
+    discovery_.reset();
     dm_.recentListChanged = nullptr;
     dm_.operandLabelChanged = nullptr;
     // The editor's shapes go with the canvas; the editor must not outlive its widgets.
@@ -334,6 +338,7 @@ void TForm1::buildEditor()
     Label1 = new QLabel(column);
     Label1->setObjectName(QStringLiteral("Label1"));
     buildEditorTools(column);
+    buildPlcTools(column);
     columnLayout->addWidget(Label1);
     columnLayout->addWidget(PanEkran, 1);
 
@@ -1031,3 +1036,6 @@ void TForm1::ACTUploadenabExecute()
     check->setChecked(!check->isChecked());
     storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0);
 }
+
+// The hardware configuration window opens here.
+void TForm1::ActPLCConfigExecute() {}

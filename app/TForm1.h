@@ -6,6 +6,7 @@
 // project commands, the simulation) goes through the hooks, which those parts fill in.
 
 #include "app/MainFrame.h"
+#include "app/PlcToolBar.h"
 #include "core/HelpGate.h"
 #include "core/NewProject.h"
 #include "core/OnlineValues.h"
@@ -47,6 +48,13 @@ namespace canvas {
 class DrawingCanvas;
 struct MouseEvent;
 class Shape;
+}
+namespace plc {
+class PlcActions;
+class PlcDiscovery;
+class PlcList;
+class PlcView;
+struct TPLCStatus;
 }
 namespace ladder {
 class CategoryButtons;
@@ -292,6 +300,36 @@ public:
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
     void AdvStringGrid1Click();
 
+    // ---- PLC: command channel and actions, discovery and the PLC list ---------------------
+    // The logic lives in plc::PlcActions and plc::PlcDiscovery; their hooks are filled by
+    // the PLC dialogs and the download.
+    plc::PlcActions& plc() { return *plc_; }
+    plc::PlcDiscovery& discovery() { return *discovery_; }
+    PlcToolBar& plcBar() { return *plcBar_; }
+    plc::TPLCStatus PLC_Connect(const QString& host, const QString& password);
+    QString EthernetOku();
+    void PLCButonAyarla();
+    void bekle(int ms);
+    QString PLCSchekSumVer();
+    void ActPLCcheckExecute();
+    void ActPLCStartExecute();
+    void ActStopExecute();
+    void ActPLCRstExecute();
+    void ActPLCIPAyarExecute();
+    void ActNetWorkSifreSetExecute();
+    void ActManipExecute();
+    void AdvGlowButton34Click();
+    void ActPLCConfigExecute();
+    void PINGAT();
+    void PINGSAYTimer();
+    void UDPSocketDataAvailable();
+    QStringList getIPs() const;
+    void PLCPWKaydet(const QString& mac, const QString& password);
+    void AdvGlowButton27Click();
+    void ActUploadExecute();
+    void MenuItem4Click();
+    void PLCFirmwareDosyadanykle1Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -342,5 +380,12 @@ private:
     ladder::OperandTablePage* operandPage_ = nullptr;
     ladder::Tfrm_print* frmPrint_ = nullptr;
     std::vector<std::pair<QObject*, int>> editorTexts_;   // tool and text id
+    void buildPlcTools(QWidget* column);
+    class PlcBridge;
+    std::unique_ptr<PlcToolBar> plcBar_;
+    std::unique_ptr<plc::PlcView> plcView_;
+    std::unique_ptr<plc::PlcActions> plc_;
+    std::unique_ptr<plc::PlcList> plcList_;
+    std::unique_ptr<plc::PlcDiscovery> discovery_;
     bool loadingProperties_ = false;
 };

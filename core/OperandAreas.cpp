@@ -12,6 +12,14 @@ const OperandArea* operandArea(const QString& code)
     return nullptr;
 }
 
+const OperandArea* operandAreaById(int typeId)
+{
+    for (const OperandArea& a : kOperandAreas)
+        if (a.typeId == typeId)
+            return &a;
+    return nullptr;
+}
+
 namespace {
 
 QString withoutLeadingZeros(const QString& digits)

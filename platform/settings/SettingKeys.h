@@ -30,5 +30,24 @@ inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemor
 inline constexpr const char* kLastFileFolder = "Paths/LastFileFolder";
 // The password of the installation package database (Davazov.vpk).
 inline constexpr const char* kPackagePassword = "Installer/PackagePassword";
+// The controllers on the network. The command channel's TCP port for a controller found by
+// discovery, the download channel's port, the discovery port, the address discovery sends to
+// (tests point it at loopback) and the PC addresses it sends from (comma-separated; empty: the
+// machine's own IPv4 addresses). Time-outs and the fixed waits of the exchanges, in ms.
+inline constexpr const char* kPlcCommandPort = "Plc/CommandPort";
+inline constexpr const char* kPlcDownloadPort = "Plc/DownloadPort";
+inline constexpr const char* kPlcDiscoveryPort = "Plc/DiscoveryPort";
+inline constexpr const char* kPlcDiscoveryBroadcast = "Plc/DiscoveryBroadcast";
+inline constexpr const char* kPlcDiscoveryLocalAddresses = "Plc/DiscoveryLocalAddresses";
+inline constexpr const char* kPlcDiscoveryTickMs = "Plc/DiscoveryTickMs";
+inline constexpr const char* kPlcConnectTimeoutMs = "Plc/ConnectTimeoutMs";
+inline constexpr const char* kPlcReadTimeoutMs = "Plc/ReadTimeoutMs";
+inline constexpr const char* kPlcGreetingWaitMs = "Plc/GreetingWaitMs";   // before each greeting read
+inline constexpr const char* kPlcRunPollWaitMs = "Plc/RunPollWaitMs";     // after each run-state poll
+inline constexpr const char* kPlcShortWaitMs = "Plc/ShortWaitMs";         // after "info", "read", "time"
+inline constexpr const char* kPlcUploadWaitMs = "Plc/UploadWaitMs";       // after "upload"
+inline constexpr const char* kPlcOldFirmwareRebootWaitMs = "Plc/OldFirmwareRebootWaitMs";
+inline constexpr const char* kPlcNewFirmwareRebootWaitMs = "Plc/NewFirmwareRebootWaitMs";
+inline constexpr const char* kPlcPickerFirmwareWaitMs = "Plc/PickerFirmwareWaitMs";
 
 } // namespace platform::keys

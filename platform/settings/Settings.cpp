@@ -32,6 +32,21 @@ const std::vector<KnownSetting>& table()
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
         {keys::kLastFileFolder, QString()},
         {keys::kPackagePassword, QString("529164zk")},
+        {keys::kPlcCommandPort, 23},
+        {keys::kPlcDownloadPort, 61163},
+        {keys::kPlcDiscoveryPort, 3802},
+        {keys::kPlcDiscoveryBroadcast, QString("255.255.255.255")},
+        {keys::kPlcDiscoveryLocalAddresses, QString()},
+        {keys::kPlcDiscoveryTickMs, 100},
+        {keys::kPlcConnectTimeoutMs, 6000},
+        {keys::kPlcReadTimeoutMs, 6000},
+        {keys::kPlcGreetingWaitMs, 100},
+        {keys::kPlcRunPollWaitMs, 100},
+        {keys::kPlcShortWaitMs, 10},
+        {keys::kPlcUploadWaitMs, 500},
+        {keys::kPlcOldFirmwareRebootWaitMs, 10000},
+        {keys::kPlcNewFirmwareRebootWaitMs, 1000},
+        {keys::kPlcPickerFirmwareWaitMs, 100},
     };
     return settings;
 }

@@ -8,6 +8,7 @@
 #include "core/ShippedData.h"
 #include "core/TDM1.h"
 #include "platform/db/Database.h"
+#include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
 
 #include <memory>
@@ -18,6 +19,9 @@ class ProjectTest : public HomeTest {
 protected:
     void SetUp() override
     {
+        // Discovery stays on loopback in every test, window tests included.
+        settings.setValue(QString::fromLatin1(platform::keys::kPlcDiscoveryBroadcast), QStringLiteral("127.255.255.255"));
+        settings.setValue(QString::fromLatin1(platform::keys::kPlcDiscoveryLocalAddresses), QStringLiteral("127.0.0.1"));
         const core::InstallResult r = core::installShippedData(shippedFolder(), product, settings);
         ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
         dm = std::make_unique<core::TDM1>(product, settings, state);

@@ -1,0 +1,81 @@
+#include "plc/PlcList.h"
+
+#include <QFileInfo>
+
+namespace plc {
+
+namespace {
+
+const QString kLastIp = QStringLiteral("SonIP");
+
+} // namespace
+
+PlcList::PlcList(db::Database& db, QString path, QString password)
+    : db_(db), path_(std::move(path)), password_(std::move(password))
+{
+}
+
+bool PlcList::ensure()
+{
+    if (!db_.isOpen()) {
+        if (QFileInfo::exists(path_)) {
+            db_ = db::Database::open(path_, password_);
+        } else {
+            db_ = db::Database::create(path_, password_);
+        }
+    }
+    if (!db_.hasTable(QString::fromLatin1(kTable))) {
+        using db::ColumnType;
+        db_.createTable(QString::fromLatin1(kTable),
+                        {{QStringLiteral("KId"), ColumnType::AutoInc, 0, true},
+                         {QStringLiteral("MACadr"), ColumnType::Text, 255},
+                         {QStringLiteral("PW"), ColumnType::Text, 255},
+                         {QStringLiteral("SonYuklemeTarih"), ColumnType::DateTime},
+                         {QStringLiteral("SonYuklenenProjeAd"), ColumnType::Text, 512},
+                         {QStringLiteral("PLCAD"), ColumnType::Text, 255},
+                         {QStringLiteral("PLCNOTLAR"), ColumnType::Text, 255},
+                         {QStringLiteral("EklemeTarih"), ColumnType::DateTime}});
+    }
+    if (!db_.hasColumn(QString::fromLatin1(kTable), kLastIp))
+        db_.addColumn(QString::fromLatin1(kTable), kLastIp, db::ColumnType::Text, 255);
+    return true;
+}
+
+std::optional<PlcList::Entry> PlcList::find(const QString& mac)
+{
+    if (!db_.isOpen() || !db_.hasTable(QString::fromLatin1(kTable)))
+        return std::nullopt;
+    db::Query q = db_.query(QStringLiteral("select * from PLClist where MACadr = ? order by EklemeTarih desc;"));
+    q.open({mac});
+    if (q.eof())
+        return std::nullopt;
+    const db::Row& r = q.row();
+    Entry e;
+    e.password = r.asString(QStringLiteral("PW"));
+    e.name = r.asString(QStringLiteral("PLCAD"));
+    if (r.has(kLastIp))
+        e.lastIp = r.asString(kLastIp);
+    return e;
+}
+
+void PlcList::PLCPWKaydet(const QString& mac, const QString& password, const QDateTime& now)
+{
+    ensure();
+    const QVariant found = db_.scalar(QStringLiteral("select KId from PLClist where MACadr = ? order by EklemeTarih desc;"), {mac});
+    if (found.isValid()) {
+        db_.exec(QStringLiteral("update PLClist set PW = ? where KId = ?;"), {password, found});
+    } else {
+        db_.insert(QString::fromLatin1(kTable), {QStringLiteral("MACadr"), QStringLiteral("PW"), QStringLiteral("EklemeTarih")},
+                   {mac, password, db::dateTimeText(now)});
+    }
+}
+
+void PlcList::rememberIp(const QString& mac, const QString& ip)
+{
+    if (!find(mac))
+        return;
+    ensure();
+    db_.exec(QStringLiteral("update PLClist set SonIP = ? where MACadr = ?;"), {ip, mac});
+}
+
+} // namespace plc

@@ -1,0 +1,47 @@
+#pragma once
+// The PLC list (table PLClist of pdv.str): a password and a name per MAC address. A missing
+// file is an empty list; the first stored password creates it. The list also keeps the IP
+// address a stored password was last sent to, so a PLC that answers from another address
+// with a known MAC is asked about before its password goes out.
+
+#include "platform/db/Database.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace plc {
+
+class PlcList {
+public:
+    static constexpr const char* kTable = "PLClist";
+
+    // `db` is the open connection (DPLCPW; not open when the file is missing), `path` and
+    // `password` where and how to create the file.
+    PlcList(db::Database& db, QString path, QString password);
+
+    struct Entry {
+        QString password;
+        QString name;
+        QString lastIp;   // empty when not known
+    };
+    // The newest row (by EklemeTarih) of that MAC.
+    std::optional<Entry> find(const QString& mac);
+    QString nameOf(const QString& mac) { const auto e = find(mac); return e ? e->name : QString(); }
+
+    // `PLCPWKaydet`: the row of the MAC takes the password; without one a row is appended
+    // with the password, the MAC and `now` as EklemeTarih.
+    void PLCPWKaydet(const QString& mac, const QString& password, const QDateTime& now);
+    // Remembers the address the stored password of that MAC went to (a row must exist).
+    void rememberIp(const QString& mac, const QString& ip);
+
+private:
+    bool ensure();
+
+    db::Database& db_;
+    QString path_;
+    QString password_;
+};
+
+} // namespace plc
