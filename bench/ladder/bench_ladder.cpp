@@ -11,6 +11,8 @@
 #include "ladder/LadderPaint.h"
 #include "ladder/LadderShapes.h"
 
+#include "BenchShapes.h"
+
 #include "platform/canvas/DrawingCanvas.h"
 
 #include <QApplication>
@@ -27,40 +29,8 @@ using namespace ladder;
 
 namespace {
 
-QImage symbolBitmap(int width)
-{
-    QImage img(width, 100, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    p.drawLine(0, 50, width / 2 - 10, 50);
-    p.drawLine(width / 2 + 10, 50, width - 1, 50);
-    p.drawRect(width / 2 - 10, 35, 20, 30);
-    return img;
-}
-
-const ElementPictures& pictures()
-{
-    static const ElementPictures pics = [] {
-        ElementPictures p;
-        for (auto& list : p.oneCell)
-            list.push_back(Picture::fromBitmap(symbolBitmap(70)));
-        for (auto& list : p.twoCell)
-            list.push_back(Picture::fromBitmap(symbolBitmap(140)));
-        return p;
-    }();
-    return pics;
-}
-
-void fillBox(TKontakParametre& b, int left, int top, int n)
-{
-    b.left = left;
-    b.top = top;
-    b.Opr = "MI";
-    b.AdresStr = QString::number(n % 1024);
-    b.Aciklama = QStringLiteral("Motor %1 start").arg(n);
-    b.LinkDeger = QString::number(n * 7);
-}
+using benchshapes::fillBox;
+using benchshapes::pictures;
 
 // Rows of seven one-cell elements and one two-cell element (9 cells), each with boxes, all
 // online so that every box is framed and shows its live value.

@@ -13,6 +13,8 @@
 #include "ladder/LadderPrint.h"
 #include "ladder/LadderShapes.h"
 
+#include "BenchShapes.h"
+
 #include "core/Language.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -30,40 +32,8 @@ using namespace ladder;
 
 namespace {
 
-QImage printSymbol(int width)
-{
-    QImage img(width, 100, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    p.drawLine(0, 50, width / 2 - 10, 50);
-    p.drawLine(width / 2 + 10, 50, width - 1, 50);
-    p.drawRect(width / 2 - 10, 35, 20, 30);
-    return img;
-}
-
-const ElementPictures& printPictures()
-{
-    static const ElementPictures pics = [] {
-        ElementPictures p;
-        for (auto& list : p.oneCell)
-            list.push_back(Picture::fromBitmap(printSymbol(70)));
-        for (auto& list : p.twoCell)
-            list.push_back(Picture::fromBitmap(printSymbol(140)));
-        return p;
-    }();
-    return pics;
-}
-
-void box(TKontakParametre& b, int left, int top, int n)
-{
-    b.left = left;
-    b.top = top;
-    b.Opr = "MI";
-    b.AdresStr = QString::number(n % 1024);
-    b.Aciklama = QStringLiteral("Motor %1 start").arg(n);
-    b.LinkDeger = QString::number(n * 7);
-}
+using benchshapes::fillBox;
+using benchshapes::pictures;
 
 // A subprogram of `rows` rows on the canvas's active layer, with its rail.
 struct Subprogram {
@@ -71,7 +41,7 @@ struct Subprogram {
 
     explicit Subprogram(int rows)
     {
-        installLadderPaint(canvas, &printPictures());
+        installLadderPaint(canvas, &pictures());
         canvas::Layer* layer = canvas.activeLayer();
         int n = 0;
         for (int row = 0; row < rows; ++row) {
@@ -81,7 +51,7 @@ struct Subprogram {
                 const int x = XOrigin + CellPitch * c;
                 e->setBounds(x, y, x + CellWidth, y + RowHeight);
                 e->setParSayisi(1);
-                box(e->Parametreler[0], 11, 4, n);
+                fillBox(e->Parametreler[0], 11, 4, n);
                 e->LinkAktif = true;
                 e->LinkDurum = n % 2;
                 layer->addShape(e);
@@ -90,9 +60,9 @@ struct Subprogram {
             const int x = XOrigin + CellPitch * 7;
             e->setBounds(x, y, x + 2 * CellWidth, y + RowHeight);
             e->setParSayisi(3);
-            box(e->Parametreler[0], 4, 4, n);
-            box(e->Parametreler[1], 4, 40, n + 1);
-            box(e->Parametreler[2], 80, 40, n + 2);
+            fillBox(e->Parametreler[0], 4, 4, n);
+            fillBox(e->Parametreler[1], 4, 40, n + 1);
+            fillBox(e->Parametreler[2], 80, 40, n + 2);
             e->LinkAktif = true;
             layer->addShape(e);
             ++n;
