@@ -31,6 +31,7 @@ class Shell;
 }
 
 class TfrmConfig;
+class QDialog;
 class QTimer;
 class QLineEdit;
 class Tfrm_Abaout;
@@ -48,6 +49,7 @@ class DrawingCanvas;
 struct MouseEvent;
 class Shape;
 }
+namespace hwconfig { class Tfrm_konfig; }
 namespace ladder {
 class CategoryButtons;
 class ClipboardCommands;
@@ -278,6 +280,15 @@ public:
         bool abort = true;   // nothing to send until a build succeeds
     } lastBuild;
 
+    // ---- Hardware configuration ---------------------------------------------------------
+    // The hardware window, made once with the dialogs.
+    hwconfig::Tfrm_konfig& frmKonfig();
+    // The hardware action: help topic 1053, refused with text 515 while the link or the
+    // simulation runs, nothing without a loaded project; then the window, modal.
+    void ActPLCConfigExecute();
+    // How the window is shown modally; tests replace it so that no modal loop runs.
+    std::function<void(QDialog&)> showModal;
+
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
     void AdvStringGrid1Click();
@@ -327,6 +338,7 @@ private:
     core::Startup* startup_ = nullptr;
     TSplashScreen* splash_ = nullptr;
     Tfrm_Abaout* frmAbout_ = nullptr;
+    hwconfig::Tfrm_konfig* frmKonfig_ = nullptr;
     std::unique_ptr<LifecycleBridge> lifecycleView_;
     std::unique_ptr<core::ProjectLifecycle> lifecycle_;
     ladder::OperandTablePage* operandPage_ = nullptr;
