@@ -276,7 +276,7 @@ void Tfrm_konfig::FormCreate()
             const QString cls = moduleClass(m);
             const Edit e = hw_.PIDGridCellsChanged(cls, selectedSlot(), 100 * (6 + c), row, column, value);
             if (e.accepted)
-                pidRefresh(m, c, grids[kPid0 + c]->rowCount() - 1);
+                pidRefresh(m, c, hw_.channelPage(m, selectedSlot()).pidRows);
             return e.accepted;
         };
     }
@@ -359,11 +359,10 @@ void Tfrm_konfig::firstShow()
     AdvGlowButton3->setText(hw_.text(TXT(315)));
     setWindowTitle(dm_.language.hint(TXT(314)));
 
-    const int captions[kPageCount] = {500, 501, 502, 620, 621, 629, 794, 726, 727, 728, 729, 758, 0, 0};
-    const core::TextId captionIds[kPageCount] = {TXT(500), TXT(501), TXT(502), TXT(620), TXT(621), TXT(629), TXT(794),
-                                                 TXT(726), TXT(727), TXT(728), TXT(729), TXT(758), {}, {}};
+    const core::TextId captions[kPageCount] = {TXT(500), TXT(501), TXT(502), TXT(620), TXT(621), TXT(629), TXT(794),
+                                               TXT(726), TXT(727), TXT(728), TXT(729), TXT(758), {}, {}};
     for (int p = 0; p < kPageCount; ++p) {
-        AdvOfficePager1->setTabText(p, captions[p] ? hw_.text(captionIds[p]) : QString());
+        AdvOfficePager1->setTabText(p, captions[p].id ? hw_.text(captions[p]) : QString());
         AdvOfficePager1->setTabVisible(p, false);
     }
     AdvOfficePager1->setTabText(kLoadCellCh1, QStringLiteral("Ch 1"));
@@ -520,7 +519,6 @@ void Tfrm_konfig::analogRefresh(int model)
         grids[kAnalogInputs]->setDataRows(analog_.in);
     if (analog_.outputs)
         grids[kAnalogOutputs]->setDataRows(analog_.out);
-    scaleEditing_ = analog_.scaleEditing;
     QApplication::restoreOverrideCursor();
 }
 

@@ -79,7 +79,6 @@ private:
     platform::Prompts& prompts_;
     HwConfig hw_;
     bool firstShow_ = true;
-    bool scaleEditing_ = false;
     AnalogPageData analog_;
     std::array<QLabel*, 2> revisionCaptions_{};
 };
