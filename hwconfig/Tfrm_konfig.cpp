@@ -399,6 +399,11 @@ void Tfrm_konfig::FormShow()
         firstShow();
         firstShow_ = false;
     }
+    if (!dm_.D1.isOpen()) {   // no project: nothing to show
+        AdvStringGrid1->clearContents();
+        AdvPanel2->hide();
+        return;
+    }
     TabloRefresh();
     IOTabloRefresh();
 }

@@ -137,6 +137,18 @@ TEST_F(WindowTest, RackColumnsPagesAndTheCatalogueList)
     EXPECT_EQ(w->AdvStringGrid2->rowCount(), listed);
 }
 
+TEST_F(WindowTest, AnEmptyRackShowsNoModuleAndNoPage)
+{
+    open();
+    for (int c = 0; c < w->AdvStringGrid1->columnCount(); ++c)
+        EXPECT_EQ(rackCell(1, c), "") << c;
+    EXPECT_FALSE(w->AdvPanel2->isVisible());
+    clickCatalogue(catalogueRow(5));
+    QTest::mouseClick(w->AdvGlowButton1, Qt::LeftButton);   // an expansion needs a CPU first
+    EXPECT_EQ(rackText(), QStringList());
+    EXPECT_FALSE(state.projectModified);
+}
+
 TEST_F(WindowTest, AnAddAndARefusedEditThroughTheControls)
 {
     rackOf({});
