@@ -17,8 +17,9 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (index.row() == 0 || !grid_->canEdit || !grid_->canEdit(index.row(), index.column()))
-            return nullptr;
+        if (index.row() == 0 || index.column() == grid_->checkColumn || !grid_->canEdit ||
+            !grid_->canEdit(index.row(), index.column()))
+            return nullptr;   // the check column is clicked, never typed into
         const QStringList list = grid_->choices ? grid_->choices(index.row(), index.column()) : QStringList();
         if (!list.isEmpty()) {
             auto* box = new QComboBox(parent);

@@ -270,7 +270,11 @@ void Tfrm_konfig::FormCreate()
         g->setHeaders({QStringLiteral("Tip"), QStringLiteral("Operand"), QStringLiteral("Adres"), QStringLiteral("Etiket")});
         g->setColumnWidth(0, 180);
         g->setColumnWidth(3, 220);
-        g->canEdit = [](int, int column) { return column >= 2; };
+        g->canEdit = [](int row, int column) {
+            // Constants ("#") have no operand to label.
+            return column == 2 || (column == 3 && row >= 1 && row <= kPidParameterCount &&
+                                   QLatin1String(pidParameters()[row - 1].area) != QLatin1String("#"));
+        };
         g->commit = [this, c](int row, int column, const QString& value) {
             const int m = selectedModel();
             const QString cls = moduleClass(m);

@@ -207,6 +207,44 @@ TEST_F(WindowTest, ChannelTypeAndPidCheckBoxThroughTheControls)
     EXPECT_FALSE(w->grids[hwconfig::kPid0]->isRowHidden(7));
 }
 
+TEST_F(WindowTest, UniversalLoadCellAndPidPagesThroughTheControls)
+{
+    rackOf({28, 25});
+    open();
+    clickRack(3);
+    EXPECT_EQ(visiblePages(), std::vector<int>({hwconfig::kUniversalPage}));
+    ConfigGrid* channels = w->grids[hwconfig::kUniversalPage];
+    EXPECT_EQ(channels->rowCount(), 1 + 4);
+    chooseIn(channels, 1, 1, text(768));
+    EXPECT_EQ(tip("7", 1, "60"), 1);
+    state.projectModified = false;
+    prompts.expectMessage(text(819));
+    chooseIn(channels, 2, 1, text(709));
+    EXPECT_EQ(tip("7", 1, "61"), 255);
+    EXPECT_EQ(channels->cell(2, 1), text(708));
+    EXPECT_FALSE(state.projectModified);
+
+    clickCheck(channels, 1);
+    ConfigGrid* pid = w->grids[hwconfig::kPid0];
+    ASSERT_TRUE(w->AdvOfficePager1->isTabVisible(hwconfig::kPid0));
+    EXPECT_FALSE(pid->isRowHidden(13));   // universal modules show all 13 parameters
+    EXPECT_FALSE(pid->item(8, 3)->flags() & Qt::ItemIsEditable);
+    typeInto(pid, 8, 2, "0100");
+    EXPECT_EQ(adres("7", 1, "608"), 100);
+    EXPECT_EQ(pid->cell(8, 2), "100");
+
+    clickRack(5);
+    EXPECT_EQ(visiblePages(), std::vector<int>({hwconfig::kLoadCellPage}));
+    ConfigGrid* cells = w->grids[hwconfig::kLoadCellPage];
+    EXPECT_EQ(cells->rowCount(), 1 + 2);
+    chooseIn(cells, 2, 1, text(781));
+    EXPECT_EQ(adres("5", 2, "16"), 1);
+    EXPECT_EQ(cells->cell(2, 2), "1000");
+    prompts.expectMessage(text(760));
+    typeInto(cells, 2, 2, "0");
+    EXPECT_EQ(adres("5", 2, "17"), 1000);
+}
+
 TEST_F(WindowTest, RemovalThroughTheControls)
 {
     rackOf({5, 29});
