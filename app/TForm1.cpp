@@ -240,6 +240,8 @@ void TForm1::ActPLCConfigExecute()
     if (!dm_.D1.isOpen() || !frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage))
         return;   // the rack belongs to a project
     showModal(frmKonfig());
+    if (hooks.reloadOperandGrid)
+        hooks.reloadOperandGrid();   // the labels the window wrote
 }
 
 // ---- Project commands -------------------------------------------------------------------

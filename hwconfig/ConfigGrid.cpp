@@ -128,6 +128,7 @@ void ConfigGrid::setDataRows(const std::vector<QStringList>& rows)
             itemAt(r + 1, c)->setText(rows[r].value(c));
     filling_ = false;
     updateFlags();
+    resizeColumnsToContents();
 }
 
 void ConfigGrid::setCell(int row, int column, const QString& text)

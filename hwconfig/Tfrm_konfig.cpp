@@ -93,6 +93,8 @@ void Tfrm_konfig::FormCreate()
     AdvStringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     AdvStringGrid1->setIconSize(QSize(100, 170));
     AdvStringGrid1->setFixedHeight(243);
+    AdvStringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int c = 0; c < kRackColumns; ++c)
         AdvStringGrid1->setColumnWidth(c, c == 0 ? 10 : c == 1 ? 100 : (c % 2 == 0 ? 5 : 50));
     connect(AdvStringGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { AdvStringGrid1ClickCell(r, c); });
@@ -435,8 +437,14 @@ void Tfrm_konfig::TabloRefresh()
                 picture->setData(Qt::DecorationRole, pixmap);
         }
         AdvStringGrid1->setItem(kRackPictureRow, col, picture);
-        AdvStringGrid1->setItem(kRackNameRow, col,
-                                new QTableWidgetItem(found == catalogue.end() ? QString::number(m.model) : found->second.name));
+        auto* name = new QTableWidgetItem(found == catalogue.end() ? QString::number(m.model) : found->second.name);
+        name->setToolTip(name->text());
+        if (m.slot > 0) {   // a 50-pixel column
+            QFont small = name->font();
+            small.setPointSize(7);
+            name->setFont(small);
+        }
+        AdvStringGrid1->setItem(kRackNameRow, col, name);
         AdvStringGrid1->setItem(kRackSlotRow, col, new QTableWidgetItem(m.slot == 0 ? QString() : QString::number(m.slot)));
         AdvStringGrid1->setItem(kRackModelRow, col, new QTableWidgetItem(QString::number(m.model)));
     }
