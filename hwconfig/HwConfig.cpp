@@ -103,12 +103,17 @@ std::vector<RackModule> HwConfig::rack()
 
 // ---- Operand services ---------------------------------------------------------------------
 
+void HwConfig::ensureIndexes()
+{
+    dm_.D1.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_OPRDESCLISTE_OPR_USED ON OPRDESCLISTE (OPR, USED)"));
+}
+
 QString HwConfig::BosAdresVer(const QString& area)
 {
     if (area == QLatin1String("#"))
         return QStringLiteral("0");
     const QVariant free = dm_.D1.scalar(QStringLiteral("SELECT ADRES FROM OPRDESCLISTE WHERE CPUMODEL = ? AND OPR = ? "
-                                                       "AND coalesce(USED, 0) = 0 ORDER BY rowid LIMIT 1"),
+                                                       "AND USED = 0 ORDER BY rowid LIMIT 1"),
                                         {kOperandRow, area});
     if (!free.isValid() || free.isNull())
         return {};

@@ -96,6 +96,9 @@ public:
     std::optional<CatalogueModel> model(int id);
     std::vector<RackModule> rack();                     // ascending slot
 
+    // The lookups of the free operands of an area, on a project made before they existed.
+    void ensureIndexes();
+
     // ---- Operand services ---------------------------------------------------------------
     // "0" for "#"; otherwise the lowest free operand of the area, counted as used; empty
     // when the area has none free (nothing changes then).

@@ -410,6 +410,11 @@ void Tfrm_konfig::FormShow()
         AdvPanel2->hide();
         return;
     }
+    try {
+        hw_.ensureIndexes();
+    } catch (const db::Error&) {
+        // A read-only copy still shows; the lookups are only slower.
+    }
     TabloRefresh();
     IOTabloRefresh();
 }

@@ -183,8 +183,9 @@ TEST_F(RackTest, CpuOperandsAndTheirPowerOnDefaults)
     for (const auto& k : keys11) {
         const bool listed = QByteArray(k.opr) == "SI" && k.adres >= 14 && k.adres <= 17;
         EXPECT_EQ(poweron(k.opr, k.adres), listed ? QString(k.value) : QString("")) << k.opr << k.adres;
-        if (!listed)
+        if (!listed) {
             EXPECT_EQ(label(k.opr, k.adres), " ") << k.opr << k.adres;
+        }
     }
     EXPECT_EQ(label("QP", 7), " ");        // PX-8x has eight outputs, PX-71R six
     EXPECT_EQ(label("QP", 5), text(5056));
