@@ -2,6 +2,7 @@
 
 #include "core/TDM1.h"
 #include "hwconfig/ConfigGrid.h"
+#include "platform/db/Database.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QApplication>
@@ -65,6 +66,16 @@ Tfrm_konfig::Tfrm_konfig(core::TDM1& dm, platform::Prompts& prompts, QWidget* pa
     FormCreate();
 }
 
+void Tfrm_konfig::safely(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const db::Error& e) {
+        QApplication::restoreOverrideCursor();
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+    }
+}
+
 // ---- Creation -------------------------------------------------------------------------------
 
 QWidget* Tfrm_konfig::pageWidget(int page, ConfigGrid* grid, QWidget* extra)
@@ -97,7 +108,7 @@ void Tfrm_konfig::FormCreate()
     AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int c = 0; c < kRackColumns; ++c)
         AdvStringGrid1->setColumnWidth(c, c == 0 ? 10 : c == 1 ? 100 : (c % 2 == 0 ? 5 : 50));
-    connect(AdvStringGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { AdvStringGrid1ClickCell(r, c); });
+    connect(AdvStringGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { safely([&] { AdvStringGrid1ClickCell(r, c); }); });
 
     AdvGlowButton2 = new QPushButton(this);
     AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
@@ -107,9 +118,9 @@ void Tfrm_konfig::FormCreate()
     AdvGlowButton3->setObjectName(QStringLiteral("AdvGlowButton3"));
     for (QPushButton* b : {AdvGlowButton1, AdvGlowButton2, AdvGlowButton3})
         b->setAutoDefault(false);
-    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { AdvGlowButton1Click(); });
+    connect(AdvGlowButton1, &QPushButton::clicked, this, [this] { safely([this] { AdvGlowButton1Click(); }); });
     connect(AdvGlowButton2, &QPushButton::clicked, this, [this] { AdvGlowButton2Click(); });
-    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { AdvGlowButton3Click(); });
+    connect(AdvGlowButton3, &QPushButton::clicked, this, [this] { safely([this] { AdvGlowButton3Click(); }); });
 
     AdvStringGrid2 = new QTableWidget(0, 4, this);
     AdvStringGrid2->setObjectName(QStringLiteral("AdvStringGrid2"));
@@ -184,12 +195,16 @@ void Tfrm_konfig::FormCreate()
         AdvOfficePager1->addTab(pageWidget(p, grid, extra), QString());
     }
     connect(AdvComboBox1, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        hw_.AdvComboBox1DropUp(selectedSlot(), index);
-        channelRefresh(kThermocouple);
+        safely([&] {
+            hw_.AdvComboBox1DropUp(selectedSlot(), index);
+            channelRefresh(kThermocouple);
+        });
     });
     connect(AdvComboBox3, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        hw_.AdvComboBox3DropUp(selectedSlot(), index);
-        channelRefresh(kPt);
+        safely([&] {
+            hw_.AdvComboBox3DropUp(selectedSlot(), index);
+            channelRefresh(kPt);
+        });
     });
 
     // Digital pages: the label column only.
@@ -304,6 +319,22 @@ void Tfrm_konfig::FormCreate()
         grids[kLoadCellCh1]->canEdit = [](int, int) { return false; };
     }
 
+    // A failure of the project database reaches the user as a message, never the event loop.
+    for (ConfigGrid* g : grids) {
+        if (g->commit) {
+            auto commit = g->commit;
+            g->commit = [this, commit](int row, int column, const QString& value) {
+                bool accepted = false;
+                safely([&] { accepted = commit(row, column, value); });
+                return accepted;
+            };
+        }
+        if (g->checkToggled) {
+            auto toggled = g->checkToggled;
+            g->checkToggled = [this, toggled](int row, bool checked) { safely([&] { toggled(row, checked); }); };
+        }
+    }
+
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(AdvStringGrid1);
@@ -319,7 +350,7 @@ void Tfrm_konfig::FormCreate()
 void Tfrm_konfig::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    safely([this] { FormShow(); });
 }
 
 void Tfrm_konfig::firstShow()

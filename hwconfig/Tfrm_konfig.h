@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -64,6 +65,8 @@ protected:
 
 private:
     void FormCreate();
+    // Runs a handler; a database failure is shown as a message.
+    void safely(const std::function<void()>& f);
     void firstShow();
     QWidget* pageWidget(int page, ConfigGrid* grid, QWidget* extra = nullptr);
     void showPages(std::initializer_list<int> pages, int front);
