@@ -4,6 +4,7 @@
 #include "app/Tfrm_Abaout.h"
 #include "app/TfrmConfig.h"
 #include "core/Startup.h"
+#include "hwconfig/Tfrm_konfig.h"
 #include "core/Localise.h"
 #include "core/ProjectChecksum.h"
 #include "core/ProjectSchema.h"
@@ -122,6 +123,7 @@ public:
         form_.frmConfig();
         form_.frmAbout();
         form_.frmPrint();
+        form_.frmKonfig();
     }
     void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
@@ -178,6 +180,8 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     hooks.saveProjectAs = [this] { ActFarkliKaydetExecute(); };
     hooks.reopenWorkingCopy = [this] { Sonallanprojeyia1Click(); };
     hooks.about = [this] { MenuItem5Click(); };
+    showModal = [](QDialog& dialog) { dialog.exec(); };
+    hooks.hardwareConfiguration = [this] { showModal(frmKonfig()); };
     startupView_ = std::make_unique<StartupBridge>(*this);
     connectFrame();
     setProjectLoaded(false);
@@ -226,6 +230,28 @@ Tfrm_Abaout& TForm1::frmAbout()
 }
 
 void TForm1::MenuItem5Click() { frmAbout().exec(); }
+
+// ---- Hardware configuration -------------------------------------------------------------
+
+hwconfig::Tfrm_konfig& TForm1::frmKonfig()
+{
+    if (!frmKonfig_)
+        frmKonfig_ = new hwconfig::Tfrm_konfig(dm_, prompts_, this);
+    return *frmKonfig_;
+}
+
+void TForm1::ActPLCConfigExecute()
+{
+    if (HelpGoster(1053))
+        return;
+    if (refusedWhileRunning())
+        return;
+    if (!dm_.D1.isOpen() || !frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage))
+        return;   // the rack belongs to a project
+    showModal(frmKonfig());
+    if (hooks.reloadOperandGrid)
+        hooks.reloadOperandGrid();   // the labels the window wrote
+}
 
 // ---- Project commands -------------------------------------------------------------------
 
@@ -1037,5 +1063,3 @@ void TForm1::ACTUploadenabExecute()
     storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0);
 }
 
-// The hardware configuration window opens here.
-void TForm1::ActPLCConfigExecute() {}

@@ -32,6 +32,7 @@ class Shell;
 }
 
 class TfrmConfig;
+class QDialog;
 class QTimer;
 class QLineEdit;
 class Tfrm_Abaout;
@@ -56,6 +57,7 @@ class PlcList;
 class PlcView;
 struct TPLCStatus;
 }
+namespace hwconfig { class Tfrm_konfig; }
 namespace ladder {
 class CategoryButtons;
 class ClipboardCommands;
@@ -295,6 +297,14 @@ public:
     void LadderPrint();
     ladder::Tfrm_print& frmPrint();
     QToolButton* AdvGlowButton35 = nullptr;
+    // ---- Hardware configuration ---------------------------------------------------------
+    // The hardware window, made once with the dialogs.
+    hwconfig::Tfrm_konfig& frmKonfig();
+    // The hardware action: help topic 1053, refused with text 515 while the link or the
+    // simulation runs, nothing without a loaded project; then the window, modal.
+    void ActPLCConfigExecute();
+    // How the window is shown modally; tests replace it so that no modal loop runs.
+    std::function<void(QDialog&)> showModal;
 
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
@@ -319,7 +329,6 @@ public:
     void ActNetWorkSifreSetExecute();
     void ActManipExecute();
     void AdvGlowButton34Click();
-    void ActPLCConfigExecute();
     void PINGAT();
     void PINGSAYTimer();
     void UDPSocketDataAvailable();
@@ -375,6 +384,7 @@ private:
     core::Startup* startup_ = nullptr;
     TSplashScreen* splash_ = nullptr;
     Tfrm_Abaout* frmAbout_ = nullptr;
+    hwconfig::Tfrm_konfig* frmKonfig_ = nullptr;
     std::unique_ptr<LifecycleBridge> lifecycleView_;
     std::unique_ptr<core::ProjectLifecycle> lifecycle_;
     ladder::OperandTablePage* operandPage_ = nullptr;

@@ -75,6 +75,9 @@ void createIndexes(db::Database& database, const QStringList& tables)
     if (tables.contains(kOprDescListe))
         database.createIndex(QStringLiteral("ix_OPRDESCLISTE_OPR_ADRES"), kOprDescListe,
                              {QStringLiteral("OPR"), QStringLiteral("ADRES")});
+    if (tables.contains(kOprDescListe))   // the first free operand of an area, in row order
+        database.createIndex(QStringLiteral("ix_OPRDESCLISTE_OPR_USED"), kOprDescListe,
+                             {QStringLiteral("OPR"), QStringLiteral("USED")});
 }
 
 } // namespace

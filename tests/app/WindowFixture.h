@@ -18,12 +18,14 @@ protected:
     platform::RecordingShell shell;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 21), QTime(9, 30, 0))};
     std::unique_ptr<TForm1> form;
+    int modalShows = 0;   // windows the form would have shown modally
 
     void SetUp() override
     {
         ProjectTest::SetUp();
         prompts.setFailureHandler([](const QString& f) { ADD_FAILURE() << f.toStdString(); });
         form = std::make_unique<TForm1>(*dm, state, settings, prompts, &shell, &clock);
+        form->showModal = [this](QDialog&) { ++modalShows; };
         form->formLngInit();
         form->show();
     }

@@ -75,6 +75,7 @@ TEST_F(StartupWindowTest, UncleanEndOffersTheWorkingCopy)
         form.attachStartup(first.get(), nullptr);
         form.show();
         prompts.expectSaveFile(home.file(QStringLiteral("lost.vrp")));
+        form.showModal = [](QDialog&) {};
         form.ActYeniProjeExecute();
         dm->YeniKyt(form.PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
         ASSERT_EQ(marker(), QStringLiteral("1"));
