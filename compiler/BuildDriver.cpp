@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace compiler {
 
 namespace {
@@ -238,45 +240,57 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     gen.setElements(loadGeneratorElements(memory, memory));
     const int layers = project_.scalar(S("SELECT COUNT(*) FROM Layerlist")).toInt();
     gen.setSubprogramCount(layers);
-    lists.endBlock << S("if (1) //Son Blok") << S("{");
 
     LadderExpressionBuilder builder(memory, loadExpressionCatalogue(catalogue_), &errors_, &language_);
     builder.KosulCompile = [&](const QString& e) { gen.KosulCompile(e); };
-    auto seedTimerHead = [&] {
-        if (!simulator && olderRange(revision))
-            lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
-    };
+    const bool newerPlc = !simulator && newerRange(revision);
 
-    if (!simulator && newerRange(revision))
-        ModulCompile5_NewCPU(lists.mainCode, project_);
+    // The main page.
+    if (newerPlc)
+        ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_);
     else if (!simulator && olderRange(revision))
         ModulCompile4(lists.mainCode, project_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
-    seedTimerHead();
-    if (!simulator && newerRange(revision))
+    if (!simulator && olderRange(revision))
+        lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
+    if (newerPlc)
         lists.mainCode << S("if( SB[5] != cl_v1ms )//ana timer blk") << S("  {") << S("  cl_v1ms = SB[5];");
     const int mainKey = keyOfLayer(project_, 0);
     if (mainKey >= 0)
         builder.translate(mainKey);
+    // The main page's own lists; the subprograms refill them page by page.
+    QStringList mainCode = std::exchange(lists.mainCode, {});
+    const QStringList mainTimers = std::exchange(lists.timerList, {});
+    const QStringList mainStatements = std::exchange(lists.statements, {});
+    const QStringList mainExtra = std::exchange(lists.extraLines, {});
+    const bool mainTimersUsed = flags.timersUsed;
 
+    // The subprograms the main page calls, each translated once.
+    auto translatePage = [&](int n) {
+        const int key = keyOfLayer(project_, n);
+        if (key >= 0)
+            builder.translate(key);
+    };
+    const QStringList sections = subprogramSections(lists, flags, translatePage, newerPlc);
+
+    // Every page is translated: the build-wide lists are complete and go in once.
     PowerOnEkle(program, project_, lists, flags, language_, prompts_);
-    if (!simulator && newerRange(revision) && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
+    if (newerPlc && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
         return fail(248);
 
-    lists.mainCode << lists.timerList;
+    mainCode << lists.mailCountdown << mainTimers;
     // 271..273 close the timer block too, or their programs would not compile.
-    if (!simulator && ((olderRange(revision) && flags.timersUsed) || newerRange(revision)))
-        lists.mainCode << S("}  //timer kapat");
+    if (!simulator && ((olderRange(revision) && mainTimersUsed) || newerRange(revision)))
+        mainCode << S("}  //timer kapat");
     if (!simulator && revision >= 274 && revision <= 300)
-        lists.mainCode << S("  SB[10]= osapi->REMXConnected;");
-    lists.mainCode << S("}") << kOptimizeStart;
+        mainCode << S("  SB[10]= osapi->REMXConnected;");
+    mainCode << S("}") << kOptimizeStart;
 
     QStringList head;
-    if (!simulator && newerRange(revision))
-        head << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
-    program << head << lists.mainCode << lists.statements;
-    const QStringList mainExtra = lists.extraLines;
+    if (newerPlc)
+        head << lists.initCode << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
+    program << head << mainCode << mainStatements;
     program << kConstantSection;
     if (!simulator && olderRange(revision))
         program << S("sonblm :");
@@ -288,28 +302,13 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         program << S("return 1;}//voidcallme");
 
     QStringList output = Coptimize(program);
-    lists.endBlock << S("}");
-    const QStringList endBlock = lists.endBlock;
-    auto translatePage = [&](int n) {
-        const int key = keyOfLayer(project_, n);
-        if (key >= 0)
-            builder.translate(key);
-    };
-    const SectionResult sections = newerRange(revision) && !simulator
-                                       ? layerCompekleNewCPU(output, lists, flags, translatePage)
-                                       : layerCompekle(output, lists, flags, translatePage);
-    if (sections == SectionResult::NoAnchor)
+    if (insertSubprogramSections(output, sections, newerPlc) == SectionResult::NoAnchor)
         return fail(610);
-    const bool procedures = newerRange(revision) && !simulator ? KomutAltProgramlarEkleNewPLC(output, lists)
-                                                               : KomutAltProgramlarEkle(output, lists, flags);
+    const bool procedures = newerPlc ? KomutAltProgramlarEkleNewPLC(output, lists)
+                                     : KomutAltProgramlarEkle(output, lists, flags);
     if (!procedures)
         return fail(610);
-    for (int i = 0; i < output.size(); ++i)
-        if (output[i].contains(kConstantSection)) {
-            for (int j = 0; j < endBlock.size(); ++j)
-                output.insert(i + 1 + j, endBlock[j]);
-            break;
-        }
+    LadderBlokSonuEkle(output, lists);
 
     if (!errors_.empty())
         return fail(0);

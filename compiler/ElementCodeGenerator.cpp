@@ -247,8 +247,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
         const QString E = P[0].esk + S("[") + adr(1) + S("]");
         r.condition = kind == 24 ? S("(") + op(1) + S(") && (!") + E + S(")") : S("(!") + op(1) + S(") && ") + E;
         const QString update = E + S("=") + op(1) + S(";");
-        if (!lists_.endBlock.contains(update))
-            lists_.endBlock << update;
+        appendOnce(lists_.endBlock, {update});
         return true;
     }
     case 46:

@@ -126,3 +126,43 @@ TEST_F(SectionsTest, SimulatorAndNewFamilyTimerHeads)
 }
 
 } // namespace
+
+namespace {
+
+// What the subprograms add to the build-wide lists stays there for the driver; their page
+// lists are emptied before every page.
+TEST(SubprogramSections, BuildWideListsKeepTheLinesOfEveryPage)
+{
+    BuildLists lists;
+    BuildFlags flags;
+    lists.firstScan << QStringLiteral("main_first();");
+    lists.endBlock << QStringLiteral("IPEsk[1]=IP[1];");
+    lists.statements << QStringLiteral("main statement");
+    flags.subprogramUsed[1] = flags.subprogramUsed[4] = true;
+    auto translate = [&](int n) {
+        EXPECT_TRUE(lists.statements.isEmpty());
+        EXPECT_TRUE(lists.mainCode.isEmpty());
+        lists.firstScan << QStringLiteral("first%1();").arg(n);
+        appendOnce(lists.endBlock, {QStringLiteral("IPEsk[1]=IP[1];")});
+        appendOnce(lists.endBlock, {QStringLiteral("IPEsk[%1]=IP[%1];").arg(n)});
+        appendOnce(lists.mailCountdown, {QStringLiteral(" if (MailDelay)"), QStringLiteral("  MailDelay--;")});
+        lists.initCode << QStringLiteral("init%1();").arg(n);
+    };
+    const QStringList sections = subprogramSections(lists, flags, translate, true);
+    EXPECT_EQ(sections.count(QStringLiteral("//****************************Procedure Start")), 2);
+    EXPECT_LT(sections.indexOf(QStringLiteral("void FBNUM4()")), sections.indexOf(QStringLiteral("void FBNUM1()")));
+    EXPECT_EQ(lists.firstScan, (QStringList{"main_first();", "first1();", "first4();"}));
+    EXPECT_EQ(lists.endBlock, (QStringList{"IPEsk[1]=IP[1];", "IPEsk[4]=IP[4];"}));
+    EXPECT_EQ(lists.mailCountdown, (QStringList{" if (MailDelay)", "  MailDelay--;"}));
+    EXPECT_EQ(lists.initCode, (QStringList{"init1();", "init4();"}));
+
+    QStringList output{"x", "//Sabit Bolum", "y"};
+    LadderBlokSonuEkle(output, lists);
+    EXPECT_EQ(output, (QStringList{"x", "//Sabit Bolum", "if (1) //Son Blok", "{", "IPEsk[1]=IP[1];", "IPEsk[4]=IP[4];",
+                                   "}", "y"}));
+    QStringList noAnchor{"x"};
+    LadderBlokSonuEkle(noAnchor, lists);
+    EXPECT_EQ(noAnchor.mid(0, 3), (QStringList{"x", "if (1) //Son Blok", "{"}));
+}
+
+} // namespace
