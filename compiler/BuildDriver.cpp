@@ -275,7 +275,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     const QStringList sections = subprogramSections(lists, flags, translatePage, newerPlc);
 
     // Every page is translated: the build-wide lists are complete and go in once.
-    PowerOnEkle(program, project_, lists, flags, language_, prompts_);
+    PowerOnEkle(program, project_, lists, flags, language_, errors_);
     if (newerPlc && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
         return fail(248);
 

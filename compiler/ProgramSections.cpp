@@ -1,6 +1,7 @@
 #include "compiler/ProgramSections.h"
 
 #include "compiler/ConditionOptimizer.h"
+#include "core/OperandAreas.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 #include "platform/prompts/Prompts.h"
@@ -26,18 +27,8 @@ bool isWholeNumber(const QString& text)
     return ok && v >= INT32_MIN && v <= INT32_MAX;
 }
 
-namespace {
-
-bool isName(const QString& text)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return name.match(text).hasMatch();
-}
-
-} // namespace
-
 bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& lists, const BuildFlags& flags,
-                 const core::Language& language, platform::Prompts& prompts)
+                 const core::Language& language, BuildErrorList& errors)
 {
     const int rev = flags.revision;
     if (!powerOnApplies(rev))
@@ -58,40 +49,34 @@ bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& 
     for (const db::Row& r : rows.rows()) {
         const QString opr = r.asString(QStringLiteral("OPR"));
         const QString adres = QString::number(r.asInteger(QStringLiteral("ADRES")));
-        const QString value = r.asString(QStringLiteral("POWERON"));
-        // The area code becomes a C name: anything else is no operand row.
-        if (!isName(opr))
+        const QString stored = r.asString(QStringLiteral("POWERON"));
+        if (stored.trimmed().isEmpty())
             continue;
-        auto bad = [&] {
-            prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + opr + QLatin1Char('[') + adres
-                                + language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
-                            platform::Prompts::Icon::Warning);
-        };
+        // The page stores plain values; a file written elsewhere may hold anything, and the
+        // text goes into C: a value that is not one of its operand's is an error, never
+        // spliced in as it stands.
+        const QString operand = opr + QLatin1Char('[') + adres + QStringLiteral("]->");
+        if (!core::addressInRange(opr, adres) || !core::operandArea(opr)) {
+            errors.add(2, 0, operand + language.caption(core::TXT(604)));
+            continue;
+        }
+        const std::optional<QString> value = core::plainPowerOnValue(opr, stored);
+        if (!value) {
+            errors.add(2, 0, operand + language.caption(core::TXT(3140)) + stored);
+            continue;
+        }
         if (opr == QStringLiteral("MF")) {
-            bool ok = false;
-            double v = value.trimmed().toDouble(&ok);
-            float f = ok ? float(v) : 0.0f;
-            if (!std::isfinite(f))
-                f = 0.0f;
-            program << QStringLiteral("MF[") + adres + QStringLiteral("] =") + QString::number(double(f), 'f', 3)
-                           + QLatin1Char(';');
+            program << QStringLiteral("MF[") + adres + QStringLiteral("] =")
+                           + QString::number(double(value->toFloat()), 'f', 3) + QLatin1Char(';');
         } else if (opr == QStringLiteral("IP")) {
-            if (!isWholeNumber(value)) {
-                bad();
-                continue;
-            }
-            if (value == QStringLiteral("10"))
+            if (*value == QStringLiteral("10"))
                 continue;
             if (older)
-                program << QStringLiteral("IPFiltre[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+                program << QStringLiteral("IPFiltre[") + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
             else if (newer)
-                program << QStringLiteral("IPfil[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+                program << QStringLiteral("IPfil[") + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
         } else {
-            if (!isWholeNumber(value)) {
-                bad();
-                continue;
-            }
-            program << opr + QLatin1Char('[') + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+            program << opr + QLatin1Char('[') + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
         }
     }
     program << QStringLiteral("}");

@@ -2,6 +2,7 @@
 // The sections that the build adds around the translated main page: the power-on block and
 // the subprogram sections.
 
+#include "compiler/BuildErrors.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 
@@ -76,11 +77,13 @@ bool isWholeNumber(const QString& text);
 
 // Appends "if (SB[0])" "{" ... "}" to the program text (PowerOnEkle): for PLC revisions 271
 // to 300 the bus and reset lines, then the first-scan lines, then the power-on values of the
-// operand rows (OPRDESCLISTE, CPUMODEL "1", POWERON not empty) in row order. A value that is
-// no whole number is reported (texts 252, 253, 254) and left out; the build goes on. Does
-// nothing where powerOnApplies is false. Returns whether the block was written.
+// operand rows (OPRDESCLISTE, CPUMODEL "1", POWERON not empty) in row order, each in plain
+// form (core::plainPowerOnValue; MF with three decimals; an input's filter value only when it
+// is not the default 10). A row whose value is no value of its operand, or whose address is
+// outside its area, is a build error naming the operand (texts 3140, 604) and gives no line.
+// Does nothing where powerOnApplies is false. Returns whether the block was written.
 bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& lists, const BuildFlags& flags,
-                 const core::Language& language, platform::Prompts& prompts);
+                 const core::Language& language, BuildErrorList& errors);
 
 // Translates subprogram page n (the layer index) into `lists` through the generator.
 using TranslatePage = std::function<void(int n)>;

@@ -489,10 +489,8 @@ TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
         SCOPED_TRACE(c.value);
         dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON = ? WHERE OPR = 'SB' AND ADRES = 12"),
                     {QString::fromLatin1(c.value)});
-        if (!c.line) {
-            prompts.expectMessage(text(252));   // the power-on block leaves the value out
-            prompts.expectMessage(text(252));   // the analog input set-up refuses the build
-        }
+        if (!c.line)   // the power-on block records a build error; the set-up refuses the build
+            prompts.expectMessage(text(252));
         compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
         const compiler::BuildOutcome r = driver.maincompiler(0, setup(550));
         ASSERT_EQ(r.result, c.result) << r.messages.join(QLatin1Char('\n')).toStdString();
