@@ -94,11 +94,17 @@ private:
         QString text;     // op(Pn)
         QString address;  // Adr(Pn): the parsed address, or the constant as normalised
         QString prefix, suffix, esk;
+        QString area;     // the operand's area code ("#" for a constant)
     };
 
     bool prepare(int KId, const GeneratorElement& e, QList<Operand>& ops);
     void error(int kind, int KId, core::TextId text, const QString& prefix = QString());
     bool needInteger(int KId, const Operand& o);
+    // The constants of an element against what they are written into (out-of-range values,
+    // negative presets, presets whose ticks leave 32 bits): false after recording the error.
+    // A whole constant that goes into float arithmetic beyond the 32-bit range is rewritten
+    // as a floating constant, so that C does not take it as a (truncated) integer.
+    bool checkConstants(int KId, int kind, QList<Operand>& P);
     bool compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
     void coilCheck(int KId, const Operand& o, bool normal);
     void addTimerBlock(int kind, const QString& n);

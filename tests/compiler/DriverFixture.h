@@ -36,7 +36,7 @@ inline Param mf(const char* a) { return {a, "MF", 2}; }
 inline Param qp(const char* a) { return {a, "QP", 3}; }
 inline Param ip(const char* a) { return {a, "IP", 4}; }
 inline Param mb(const char* a) { return {a, "MB", 5}; }
-inline Param tm(const char* a) { return {a, "TM", 7}; }
+inline Param timer(const char* a) { return {a, "TM", 7}; }
 inline Param cn(const char* a) { return {a, "CN", 10}; }
 inline Param cst(const char* v) { return {v, "#", 0}; }
 

@@ -72,4 +72,59 @@ TEST_F(BuildValuesTest, APowerOnValueThatIsNoValueOfItsOperandFailsTheBuild)
     }
 }
 
+constexpr int MOV = 23, ADD = 4;
+
+// Constants at the edges of their operands keep their values in the running program and
+// compile for both controller families.
+TEST_F(BuildValuesTest, ConstantsThatFitKeepTheirValues)
+{
+    element(HLINE, 0, 0, {});
+    element(MOV, 1, 0, {mi("1"), cst("2147483647")});
+    element(HLINE, 0, 1, {});
+    element(MOV, 1, 1, {mf("1"), cst("100000000000000000000000000000")});
+    element(HLINE, 0, 2, {});
+    element(ADD, 1, 2, {cst("-3000000000"), mi("1"), mf("3")});
+    element(HLINE, 0, 3, {});
+    element(MOV, 1, 3, {mi("2"), cst("-2147483648")});
+    if (HasFatalFailure())
+        return;
+    if (haveGcc()) {
+        const compiler::BuildOutcome r = build(1, 0);
+        ASSERT_EQ(r.result, 1) << describe(r).toStdString();
+        RunningSimulator sim(simFile("demo"));
+        ASSERT_TRUE(sim.started());
+        EXPECT_TRUE(waitFor([&] { return sim.mi(1) == 2147483647; }, 2000));
+        EXPECT_EQ(sim.mi(2), -2147483647 - 1);
+        EXPECT_FLOAT_EQ(sim.mf(1), 1e29f);
+        EXPECT_FLOAT_EQ(sim.mf(3), float(2147483647.0 - 3000000000.0));
+    }
+    if (!haveArm())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    for (int revision : {280, 550}) {
+        SCOPED_TRACE(revision);
+        const compiler::BuildOutcome r = build(0, revision);
+        EXPECT_EQ(r.result, 1) << describe(r).toStdString();
+    }
+}
+
+// A constant that C would store as another value, and a timer whose ticks leave 32 bits, stop
+// the build with errors naming their elements.
+TEST_F(BuildValuesTest, ConstantsThatDoNotFitFailTheBuildNamingTheElement)
+{
+    element(HLINE, 0, 0, {});
+    const int move = element(MOV, 1, 0, {mi("1"), cst("99999999999")});
+    element(NO, 0, 1, {ip("1")});
+    const int ton = element(TON, 1, 1, {cst("10000"), cst("1000000"), testsupport::timer("1")});
+    if (HasFatalFailure())
+        return;
+    for (int kind : {1, 0}) {
+        SCOPED_TRACE(kind);
+        compiler::BuildErrorList errors;
+        const compiler::BuildOutcome r = build(kind, kind == 1 ? 0 : 550, &errors);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(errorTexts(errors), (QStringList{QString::number(move) + ":99999999999->" + text(3141),
+                                                   QString::number(ton) + ":1000000->" + text(3143)}));
+    }
+}
+
 } // namespace
