@@ -215,10 +215,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
 
     const auto scripts = scriptsFor(revision, simulator, setup.programFolder);
     if (scripts.isEmpty())
-        return fail(609);
+        return fail(3609);
     QStringList program = skeletonFor(catalogue_, revision);
     if (program.isEmpty() || (!simulator && revision == kSimulatorRevision))
-        return fail(610);
+        return fail(3610);
 
     QElapsedTimer clock;
     clock.start();
@@ -303,11 +303,11 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
 
     QStringList output = Coptimize(program);
     if (insertSubprogramSections(output, sections, newerPlc) == SectionResult::NoAnchor)
-        return fail(610);
+        return fail(3610);
     const bool procedures = newerPlc ? KomutAltProgramlarEkleNewPLC(output, lists)
                                      : KomutAltProgramlarEkle(output, lists, flags);
     if (!procedures)
-        return fail(610);
+        return fail(3610);
     LadderBlokSonuEkle(output, lists);
 
     if (!errors_.empty())

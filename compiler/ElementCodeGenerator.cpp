@@ -98,7 +98,7 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
         if (p.Opr == QLatin1String("#")) {
             const std::optional<QString> c = core::plainConstant(p.AdresStr);
             if (!c) {
-                error(2, KId, core::TXT(605));
+                error(2, KId, core::TXT(3605));
                 return false;
             }
             o.constant = true;
@@ -126,7 +126,7 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
 bool ElementCodeGenerator::needInteger(int KId, const Operand& o)
 {
     if (o.constant && o.address.contains(QLatin1Char('.'))) {
-        error(2, KId, core::TXT(606));
+        error(2, KId, core::TXT(3606));
         return false;
     }
     return true;
@@ -447,7 +447,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             return false;
         }
         if (kind == 21 && P[0].constant && P[0].address == QLatin1String("0")) {
-            error(2, KId, core::TXT(605)); // the average would divide by zero
+            error(2, KId, core::TXT(3605)); // the average would divide by zero
             return false;
         }
         r.condition = kOne;
