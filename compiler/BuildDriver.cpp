@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <utility>
@@ -170,22 +171,56 @@ QString BuildDriver::checksumOf(const QByteArray& image)
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out)
+QStringList BuildDriver::toolchainMessages(const QByteArray& output, const QString& productFolder)
+{
+    constexpr int kLines = 10;
+    QString text = QString::fromUtf8(output);
+    // Paths inside the product folder say nothing to the user but the file's name.
+    if (!productFolder.isEmpty()) {
+        const QString root = QDir::cleanPath(productFolder);
+        const QRegularExpression path(QRegularExpression::escape(root) + QStringLiteral("/(?:[^\\s:'\"]*/)?([^\\s/:'\"]+)"));
+        text.replace(path, QStringLiteral("\\1"));
+    }
+    QStringList lines;
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    // The compiler's errors first; without any, what the toolchain said.
+    QStringList errors;
+    for (const QString& l : lines)
+        if (l.contains(QStringLiteral("error"), Qt::CaseInsensitive))
+            errors << l;
+    return (errors.isEmpty() ? lines : errors).mid(0, kLines);
+}
+
+bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,
+                             BuildOutcome& out)
 {
     // Through timeout(1) when there is one: it ends the script's whole process group (the
     // compiler's own children too) at the limit; the hidden run's own limit is the fallback.
+    // The script's output goes to <script>.log, for the status log when it fails.
     static const QString timeoutTool = QStandardPaths::findExecutable(QStringLiteral("timeout"));
+    const QStringList shell{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            QStringLiteral("exec /bin/sh \"$0\" >\"$0.log\" 2>&1")};
     for (const QString& n : names) {
         platform::RunResult r;
         if (timeoutTool.isEmpty())
-            r = platform::runHidden(QStringLiteral("/bin/sh"), {n}, folder, timeoutMs);
+            r = platform::runHidden(shell[0], QStringList(shell.mid(1)) << n, folder, timeoutMs);
         else
             r = platform::runHidden(timeoutTool,
-                                    {QStringLiteral("-s"), QStringLiteral("KILL"),
-                                     QString::number(timeoutMs / 1000.0, 'f', 3), QStringLiteral("/bin/sh"), n},
+                                    QStringList{QStringLiteral("-s"), QStringLiteral("KILL"),
+                                                QString::number(timeoutMs / 1000.0, 'f', 3)}
+                                        << shell << n,
                                     folder, timeoutMs + 5000);
+        QFile log(QDir(folder).filePath(n + QStringLiteral(".log")));
+        QByteArray said;
+        if (log.open(QIODevice::ReadOnly)) {
+            said = log.read(64 * 1024);
+            log.close();
+        }
+        log.remove();
         if (!r.ok()) {
-            out.messages << text(248);
+            out.messages << text(248) << toolchainMessages(said, productFolder);
             return false;
         }
     }
@@ -323,7 +358,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
             return fail(248);
         names << s.first;
     }
-    const bool ran = runScripts(folder, names, setup.scriptTimeoutMs, out);
+    const bool ran = runScripts(folder, names, setup.scriptTimeoutMs, setup.productFolder, out);
     out.toolchainMs = clock.elapsed();
     if (!ran) {
         removeFiles(folder, stale);
