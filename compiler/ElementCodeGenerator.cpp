@@ -190,7 +190,7 @@ bool ElementCodeGenerator::checkConstants(int KId, int kind, QList<Operand>& P)
     auto nonNegative = [&](int n, core::TextId text) {
         if (n < 1 || n > P.size() || !P[n - 1].constant)
             return true;
-        return P[n - 1].address.startsWith(QLatin1Char('-')) ? bad(n, text) : true;
+        return P[n - 1].address.toDouble() < 0 ? bad(n, text) : true;
     };
 
     switch (kind) {

@@ -5,7 +5,9 @@
 // Every parameter reaches the C text only after it is checked: an operand needs a plain
 // decimal address within its area and a catalogue row; a constant needs the form
 // -?digits[.digits] (written with its leading zeros dropped, a negative one in
-// parentheses). Anything else is a build error and the element gives no code.
+// parentheses), and a value that C keeps as it is where it is written: within the range of
+// the operand it is written into, of 32-bit int arithmetic, or of a float (texts 3141 to
+// 3144). Anything else is a build error and the element gives no code.
 //
 // Families by firmware revision: older 271..300, newer 500..600, simulator 777.
 

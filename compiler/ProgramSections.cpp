@@ -244,7 +244,8 @@ bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core
     bool usable = true;
     for (const db::Row& r : q.rows()) {
         const QString value = r.asString(QStringLiteral("POWERON"));
-        if (!isWholeNumber(value)) {
+        // Read as the power-on block reads it: blanks around it and leading zeros do not count.
+        if (!isWholeNumber(core::plainConstant(value.trimmed()).value_or(QString()))) {
             prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + r.asString(QStringLiteral("OPR")) +
                                 QLatin1Char('[') + QString::number(r.asInteger(QStringLiteral("ADRES"))) +
                                 language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
@@ -252,7 +253,7 @@ bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core
             usable = false;
             continue;
         }
-        const int type = value.trimmed().toInt();
+        const int type = core::plainConstant(value.trimmed())->toInt();
         program << QStringLiteral("if (SB[0])") << QStringLiteral("{")
                 << QStringLiteral("SB[12] =%1;").arg(type);
         if (type == 0 || type == 1)
