@@ -21,7 +21,9 @@ using compiler::LadderExpressionBuilder;
 
 namespace {
 
-enum class Cell { Empty, Contact, HLine };
+// A box is a two-cell condition: it conducts from its left side to its right side, through
+// its right half (BoxRight), when it is closed.
+enum class Cell { Empty, Contact, HLine, Box, BoxRight };
 
 // A drawing: `columns` cells before the output column in each of `rows` rows; link[r][g] is a
 // vertical link in gap g (left of cell column g, 1..columns) from row r down to row r + 1; an
@@ -46,7 +48,8 @@ struct Drawing {
                 if (c == columns)
                     s += output[r] ? QStringLiteral("( )") : QStringLiteral("   ");
                 else
-                    s += cell[r][c] == Cell::Contact ? QStringLiteral("%1").arg(contactKId(r, c), 3)
+                    s += cell[r][c] == Cell::Contact || cell[r][c] == Cell::Box ? QStringLiteral("%1").arg(contactKId(r, c), 3)
+                         : cell[r][c] == Cell::BoxRight ? QStringLiteral("===")
                          : cell[r][c] == Cell::HLine ? QStringLiteral("---")
                                                      : QStringLiteral("   ");
             }
@@ -98,8 +101,9 @@ bool referencePower(const Drawing& d, int outputRow, const std::set<int>& closed
         };
         for (int r = 0; r < d.rows; ++r)
             for (int c = 0; c < d.columns; ++c) {
-                const bool conducts = d.cell[r][c] == Cell::HLine
-                                      || (d.cell[r][c] == Cell::Contact && closed.count(d.contactKId(r, c)));
+                const Cell x = d.cell[r][c];
+                const bool conducts = x == Cell::HLine || x == Cell::BoxRight
+                                      || ((x == Cell::Contact || x == Cell::Box) && closed.count(d.contactKId(r, c)));
                 if (conducts && powered[r][c])
                     set(r, c + 1);
             }
@@ -196,8 +200,10 @@ protected:
         int linkKId = 5000;
         for (int r = 0; r < d.rows; ++r) {
             for (int c = 0; c < d.columns; ++c)
-                if (d.cell[r][c] != Cell::Empty)
+                if (d.cell[r][c] == Cell::Contact || d.cell[r][c] == Cell::HLine)
                     put(d.contactKId(r, c), d.cell[r][c] == Cell::Contact ? NO : HLINE, c, r);
+                else if (d.cell[r][c] == Cell::Box)
+                    put(d.contactKId(r, c), RANGE, c, r);
             if (d.output[r])
                 put(d.outputKId(r), OUT, d.columns, r);
         }
@@ -236,7 +242,7 @@ protected:
         std::set<int> always;
         for (int r = 0; r < d.rows; ++r) {
             for (int c = 0; c < d.columns; ++c) {
-                if (d.cell[r][c] == Cell::Contact)
+                if (d.cell[r][c] == Cell::Contact || d.cell[r][c] == Cell::Box)
                     contacts.push_back(d.contactKId(r, c));
                 else if (d.cell[r][c] == Cell::HLine)
                     always.insert(d.contactKId(r, c));
@@ -348,8 +354,8 @@ TEST_F(PowerFlowTest, FixedShapes)
     }
 }
 
-// Drawings by the hundred: contacts, horizontal links and empty cells on up to 5 columns by
-// 4 rows, vertical links anywhere, one output per row.
+// Drawings by the hundred: contacts, two-cell boxes, horizontal links and empty cells on up
+// to 5 columns by 4 rows, vertical links anywhere but inside a box, one output per row.
 TEST_F(PowerFlowTest, GeneratedDrawingsMatchPowerFlow)
 {
     QRandomGenerator random(20261226);
@@ -361,15 +367,23 @@ TEST_F(PowerFlowTest, GeneratedDrawingsMatchPowerFlow)
         int contacts = 0;
         for (int r = 0; r < d.rows; ++r) {
             for (int c = 0; c < d.columns; ++c) {
-                const quint32 x = random.bounded(10);
+                const quint32 x = random.bounded(12);
+                if (x >= 10 && c + 1 < d.columns && contacts < 12) {
+                    d.cell[r][c] = Cell::Box;
+                    d.cell[r][++c] = Cell::BoxRight;
+                    ++contacts;
+                    continue;
+                }
                 d.cell[r][c] = x < 6 && contacts < 12 ? Cell::Contact : x < 9 ? Cell::HLine : Cell::Empty;
                 contacts += d.cell[r][c] == Cell::Contact;
             }
             d.output[r] = random.bounded(4) != 0;
         }
+        // No link into the middle of a box.
         for (int r = 0; r + 1 < d.rows; ++r)
             for (int g = 1; g <= d.columns; ++g)
-                d.link[r][g] = random.bounded(3) == 0;
+                d.link[r][g] = random.bounded(3) == 0 && (g == d.columns || (d.cell[r][g] != Cell::BoxRight
+                                                                            && d.cell[r + 1][g] != Cell::BoxRight));
         const QString fault = check(d);
         if (!fault.isEmpty()) {
             ++failures;
