@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <utility>
 
 namespace compiler {
 
@@ -168,22 +171,56 @@ QString BuildDriver::checksumOf(const QByteArray& image)
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out)
+QStringList BuildDriver::toolchainMessages(const QByteArray& output, const QString& productFolder)
+{
+    constexpr int kLines = 10;
+    QString text = QString::fromUtf8(output);
+    // Paths inside the product folder say nothing to the user but the file's name.
+    if (!productFolder.isEmpty()) {
+        const QString root = QDir::cleanPath(productFolder);
+        const QRegularExpression path(QRegularExpression::escape(root) + QStringLiteral("/(?:[^\\s:'\"]*/)?([^\\s/:'\"]+)"));
+        text.replace(path, QStringLiteral("\\1"));
+    }
+    QStringList lines;
+    for (const QString& l : text.split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    // The compiler's errors first; without any, what the toolchain said.
+    QStringList errors;
+    for (const QString& l : lines)
+        if (l.contains(QStringLiteral("error"), Qt::CaseInsensitive))
+            errors << l;
+    return (errors.isEmpty() ? lines : errors).mid(0, kLines);
+}
+
+bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,
+                             BuildOutcome& out)
 {
     // Through timeout(1) when there is one: it ends the script's whole process group (the
     // compiler's own children too) at the limit; the hidden run's own limit is the fallback.
+    // The script's output goes to <script>.log, for the status log when it fails.
     static const QString timeoutTool = QStandardPaths::findExecutable(QStringLiteral("timeout"));
+    const QStringList shell{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            QStringLiteral("exec /bin/sh \"$0\" >\"$0.log\" 2>&1")};
     for (const QString& n : names) {
         platform::RunResult r;
         if (timeoutTool.isEmpty())
-            r = platform::runHidden(QStringLiteral("/bin/sh"), {n}, folder, timeoutMs);
+            r = platform::runHidden(shell[0], QStringList(shell.mid(1)) << n, folder, timeoutMs);
         else
             r = platform::runHidden(timeoutTool,
-                                    {QStringLiteral("-s"), QStringLiteral("KILL"),
-                                     QString::number(timeoutMs / 1000.0, 'f', 3), QStringLiteral("/bin/sh"), n},
+                                    QStringList{QStringLiteral("-s"), QStringLiteral("KILL"),
+                                                QString::number(timeoutMs / 1000.0, 'f', 3)}
+                                        << shell << n,
                                     folder, timeoutMs + 5000);
+        QFile log(QDir(folder).filePath(n + QStringLiteral(".log")));
+        QByteArray said;
+        if (log.open(QIODevice::ReadOnly)) {
+            said = log.read(64 * 1024);
+            log.close();
+        }
+        log.remove();
         if (!r.ok()) {
-            out.messages << text(248);
+            out.messages << text(248) << toolchainMessages(said, productFolder);
             return false;
         }
     }
@@ -213,10 +250,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
 
     const auto scripts = scriptsFor(revision, simulator, setup.programFolder);
     if (scripts.isEmpty())
-        return fail(609);
+        return fail(3609);
     QStringList program = skeletonFor(catalogue_, revision);
     if (program.isEmpty() || (!simulator && revision == kSimulatorRevision))
-        return fail(610);
+        return fail(3610);
 
     QElapsedTimer clock;
     clock.start();
@@ -238,45 +275,57 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     gen.setElements(loadGeneratorElements(memory, memory));
     const int layers = project_.scalar(S("SELECT COUNT(*) FROM Layerlist")).toInt();
     gen.setSubprogramCount(layers);
-    lists.endBlock << S("if (1) //Son Blok") << S("{");
 
     LadderExpressionBuilder builder(memory, loadExpressionCatalogue(catalogue_), &errors_, &language_);
     builder.KosulCompile = [&](const QString& e) { gen.KosulCompile(e); };
-    auto seedTimerHead = [&] {
-        if (!simulator && olderRange(revision))
-            lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
-    };
+    const bool newerPlc = !simulator && newerRange(revision);
 
-    if (!simulator && newerRange(revision))
-        ModulCompile5_NewCPU(lists.mainCode, project_);
+    // The main page.
+    if (newerPlc)
+        ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_);
     else if (!simulator && olderRange(revision))
         ModulCompile4(lists.mainCode, project_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
-    seedTimerHead();
-    if (!simulator && newerRange(revision))
+    if (!simulator && olderRange(revision))
+        lists.currentTimerLines << S("if(*(osapi->Tick)!=(*sontick))//ana timer blk") << S("{");
+    if (newerPlc)
         lists.mainCode << S("if( SB[5] != cl_v1ms )//ana timer blk") << S("  {") << S("  cl_v1ms = SB[5];");
     const int mainKey = keyOfLayer(project_, 0);
     if (mainKey >= 0)
         builder.translate(mainKey);
+    // The main page's own lists; the subprograms refill them page by page.
+    QStringList mainCode = std::exchange(lists.mainCode, {});
+    const QStringList mainTimers = std::exchange(lists.timerList, {});
+    const QStringList mainStatements = std::exchange(lists.statements, {});
+    const QStringList mainExtra = std::exchange(lists.extraLines, {});
+    const bool mainTimersUsed = flags.timersUsed;
 
-    PowerOnEkle(program, project_, lists, flags, language_, prompts_);
-    if (!simulator && newerRange(revision) && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
+    // The subprograms the main page calls, each translated once.
+    auto translatePage = [&](int n) {
+        const int key = keyOfLayer(project_, n);
+        if (key >= 0)
+            builder.translate(key);
+    };
+    const QStringList sections = subprogramSections(lists, flags, translatePage, newerPlc);
+
+    // Every page is translated: the build-wide lists are complete and go in once.
+    PowerOnEkle(program, project_, lists, flags, language_, errors_);
+    if (newerPlc && !AnalogGirisTipiEkle(program, project_, language_, prompts_))
         return fail(248);
 
-    lists.mainCode << lists.timerList;
+    mainCode << lists.mailCountdown << mainTimers;
     // 271..273 close the timer block too, or their programs would not compile.
-    if (!simulator && ((olderRange(revision) && flags.timersUsed) || newerRange(revision)))
-        lists.mainCode << S("}  //timer kapat");
+    if (!simulator && ((olderRange(revision) && mainTimersUsed) || newerRange(revision)))
+        mainCode << S("}  //timer kapat");
     if (!simulator && revision >= 274 && revision <= 300)
-        lists.mainCode << S("  SB[10]= osapi->REMXConnected;");
-    lists.mainCode << S("}") << kOptimizeStart;
+        mainCode << S("  SB[10]= osapi->REMXConnected;");
+    mainCode << S("}") << kOptimizeStart;
 
     QStringList head;
-    if (!simulator && newerRange(revision))
-        head << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
-    program << head << lists.mainCode << lists.statements;
-    const QStringList mainExtra = lists.extraLines;
+    if (newerPlc)
+        head << lists.initCode << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
+    program << head << mainCode << mainStatements;
     program << kConstantSection;
     if (!simulator && olderRange(revision))
         program << S("sonblm :");
@@ -288,28 +337,13 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         program << S("return 1;}//voidcallme");
 
     QStringList output = Coptimize(program);
-    lists.endBlock << S("}");
-    const QStringList endBlock = lists.endBlock;
-    auto translatePage = [&](int n) {
-        const int key = keyOfLayer(project_, n);
-        if (key >= 0)
-            builder.translate(key);
-    };
-    const SectionResult sections = newerRange(revision) && !simulator
-                                       ? layerCompekleNewCPU(output, lists, flags, translatePage)
-                                       : layerCompekle(output, lists, flags, translatePage);
-    if (sections == SectionResult::NoAnchor)
-        return fail(610);
-    const bool procedures = newerRange(revision) && !simulator ? KomutAltProgramlarEkleNewPLC(output, lists)
-                                                               : KomutAltProgramlarEkle(output, lists, flags);
+    if (insertSubprogramSections(output, sections, newerPlc) == SectionResult::NoAnchor)
+        return fail(3610);
+    const bool procedures = newerPlc ? KomutAltProgramlarEkleNewPLC(output, lists)
+                                     : KomutAltProgramlarEkle(output, lists, flags);
     if (!procedures)
-        return fail(610);
-    for (int i = 0; i < output.size(); ++i)
-        if (output[i].contains(kConstantSection)) {
-            for (int j = 0; j < endBlock.size(); ++j)
-                output.insert(i + 1 + j, endBlock[j]);
-            break;
-        }
+        return fail(3610);
+    LadderBlokSonuEkle(output, lists);
 
     if (!errors_.empty())
         return fail(0);
@@ -324,7 +358,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
             return fail(248);
         names << s.first;
     }
-    const bool ran = runScripts(folder, names, setup.scriptTimeoutMs, out);
+    const bool ran = runScripts(folder, names, setup.scriptTimeoutMs, setup.productFolder, out);
     out.toolchainMs = clock.elapsed();
     if (!ran) {
         removeFiles(folder, stale);

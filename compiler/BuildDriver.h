@@ -60,11 +60,16 @@ public:
     static QList<std::pair<QString, QStringList>> scriptsFor(int revision, bool simulator, const QString& programFolder);
     // The constant section that closes the scan function (271..300 and 777).
     static QStringList constantSection(int revision, bool simulator, const QStringList& extraLines);
+    // What a failed build script said, for the status log: the toolchain's error lines (all its
+    // lines when none says "error"), at most ten, trimmed, with paths inside the product folder
+    // shortened to the file's name.
+    static QStringList toolchainMessages(const QByteArray& output, const QString& productFolder);
     // The 8 upper-case hex digits of the last 4 bytes, little-endian; empty when shorter.
     static QString checksumOf(const QByteArray& image);
 
 private:
-    bool runScripts(const QString& folder, const QStringList& names, int timeoutMs, BuildOutcome& out);
+    bool runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,
+                    BuildOutcome& out);
     QString text(int id) const;
 
     db::Database project_;

@@ -100,10 +100,11 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
         if (p.Opr == QLatin1String("#")) {
             const std::optional<QString> c = core::plainConstant(p.AdresStr);
             if (!c) {
-                error(2, KId, core::TXT(605));
+                error(2, KId, core::TXT(3605));
                 return false;
             }
             o.constant = true;
+            o.area = p.Opr;
             o.address = *c;
             o.text = c->startsWith(QLatin1Char('-')) ? QLatin1Char('(') + *c + QLatin1Char(')') : *c;
         } else {
@@ -113,6 +114,7 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
                 return false;
             }
             o.address = *a;
+            o.area = p.Opr;
             o.prefix = p.COnkod;
             o.suffix = p.CSonkod;
             o.esk = p.OprEsk;
@@ -126,10 +128,118 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
 bool ElementCodeGenerator::needInteger(int KId, const Operand& o)
 {
     if (o.constant && o.address.contains(QLatin1Char('.'))) {
-        error(2, KId, core::TXT(606));
+        error(2, KId, core::TXT(3606));
         return false;
     }
     return true;
+}
+
+namespace {
+
+// What a constant of an element goes into.
+enum class Into {
+    Integer,   // C int arithmetic or a count: 32-bit signed
+    Real,      // float arithmetic
+    Written,   // written into the operand of `area` as it stands: that area's range
+};
+
+bool wholeText(const QString& plain) { return !plain.contains(QLatin1Char('.')); }
+
+} // namespace
+
+bool ElementCodeGenerator::checkConstants(int KId, int kind, QList<Operand>& P)
+{
+    auto areaOf = [&](int n) { return n >= 1 && n <= P.size() ? P[n - 1].area : QString(); };
+    auto realArea = [](const QString& area) { return area == QLatin1String("MF"); };
+    // The context of constant n given the operand it meets: float when that is an MF.
+    auto against = [&](int other) { return realArea(areaOf(other)) ? Into::Real : Into::Integer; };
+    auto bad = [&](int n, core::TextId text) {
+        error(2, KId, text, P[n - 1].address + S("->"));
+        return false;
+    };
+    // One constant in its context.
+    auto check = [&](int n, Into into, const QString& area = QString()) {
+        if (n < 1 || n > P.size() || !P[n - 1].constant)
+            return true;
+        Operand& o = P[n - 1];
+        const QString& v = o.address;
+        const std::optional<core::ValueRange> range = core::valueRange(area);
+        if (into == Into::Written && (!range || range->real))
+            into = Into::Real;
+        switch (into) {
+        case Into::Integer:
+            if (wholeText(v) ? !core::constantFits(QStringLiteral("MI"), v) : !core::constantFits(QStringLiteral("MF"), v))
+                return bad(n, core::TXT(3141));
+            return true;
+        case Into::Real:
+            if (!core::constantFits(QStringLiteral("MF"), v))
+                return bad(n, core::TXT(3141));
+            // Beyond 32 bits a whole constant would be an integer constant of another type
+            // (or too large for any): written as a floating constant it keeps its value.
+            if (wholeText(v) && !core::constantFits(QStringLiteral("MI"), v))
+                o.text = (v.startsWith(QLatin1Char('-')) ? S("(") + v + S(".0)") : v + S(".0"));
+            return true;
+        case Into::Written: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok || d < double(range->lowest) || d > double(range->highest))
+                return bad(n, core::TXT(3141));
+            return true;
+        }
+        }
+        return true;
+    };
+    auto nonNegative = [&](int n, core::TextId text) {
+        if (n < 1 || n > P.size() || !P[n - 1].constant)
+            return true;
+        return P[n - 1].address.toDouble() < 0 ? bad(n, text) : true;
+    };
+
+    switch (kind) {
+    case 8: case 9: case 10: case 11: case 12: case 13:
+        return check(1, against(2)) && check(2, against(1));
+    case 14:
+        return check(1, against(2)) && check(2, against(1)) && check(3, against(1));
+    case 4: case 15: case 16: case 17:
+        return check(1, against(3)) && check(2, against(3));
+    case 22:
+        return check(1, Into::Real);
+    case 23:
+        return check(2, P.isEmpty() || P[0].constant ? Into::Integer : Into::Written, areaOf(1));
+    case 29:
+        return check(2, P.isEmpty() || P[0].constant ? Into::Integer : Into::Written, areaOf(1))
+               && check(3, Into::Integer);
+    case 43: case 54:
+        for (int n = 1; n <= P.size(); ++n)
+            if (!check(n, Into::Real))
+                return false;
+        return true;
+    case 30: case 31: case 32: {
+        // The preset in ticks: value (P2) times time base (P1), into a 32-bit count.
+        if (!nonNegative(1, core::TXT(3142)) || !nonNegative(2, core::TXT(3142)) || !check(1, Into::Integer)
+            || !check(2, Into::Integer))
+            return false;
+        if (P.size() >= 2 && P[0].constant && P[1].constant) {
+            const double ticks = P[0].address.toDouble() * P[1].address.toDouble();
+            if (ticks > double(INT32_MAX))
+                return bad(2, core::TXT(3143));
+        }
+        return true;
+    }
+    case 77:
+        return nonNegative(1, core::TXT(3142)) && nonNegative(2, core::TXT(3142)) && check(1, Into::Integer)
+               && check(2, Into::Integer);
+    case 37: case 38:
+        return nonNegative(3, core::TXT(3144)) && check(3, against(2));
+    case 36:
+        return true; // the subprogram number has its own check (602)
+    default:
+        // Counts, bit numbers, subprogram numbers and the rest: C int.
+        for (int n = 1; n <= P.size(); ++n)
+            if (!check(n, Into::Integer))
+                return false;
+        return true;
+    }
 }
 
 tkosulsonuc ElementCodeGenerator::KontakCompile(int KId, int mode)
@@ -150,6 +260,11 @@ tkosulsonuc ElementCodeGenerator::KontakCompile(int KId, int mode)
     const int kind = it->KTipID;
     if (kind == 3)
         r.condition = kOne;
+    // Conditions are compiled once as conditions, outputs once as outputs: each element's
+    // constants are checked once.
+    static const QList<int> conditionKinds{1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 24, 25, 46};
+    if ((mode == 1) != conditionKinds.contains(kind) && !checkConstants(KId, kind, P))
+        return r;
     if (!compileKind(KId, kind, mode, P, r)) {
         r = tkosulsonuc();
         return r;
@@ -249,8 +364,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
         const QString E = P[0].esk + S("[") + adr(1) + S("]");
         r.condition = kind == 24 ? S("(") + op(1) + S(") && (!") + E + S(")") : S("(!") + op(1) + S(") && ") + E;
         const QString update = E + S("=") + op(1) + S(";");
-        if (!lists_.endBlock.contains(update))
-            lists_.endBlock << update;
+        appendOnce(lists_.endBlock, {update});
         return true;
     }
     case 46:
@@ -335,7 +449,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             return false;
         }
         if (kind == 21 && P[0].constant && P[0].address == QLatin1String("0")) {
-            error(2, KId, core::TXT(605)); // the average would divide by zero
+            error(2, KId, core::TXT(3605)); // the average would divide by zero
             return false;
         }
         r.condition = kOne;

@@ -5,7 +5,9 @@
 // Every parameter reaches the C text only after it is checked: an operand needs a plain
 // decimal address within its area and a catalogue row; a constant needs the form
 // -?digits[.digits] (written with its leading zeros dropped, a negative one in
-// parentheses). Anything else is a build error and the element gives no code.
+// parentheses), and a value that C keeps as it is where it is written: within the range of
+// the operand it is written into, of 32-bit int arithmetic, or of a float (texts 3141 to
+// 3144). Anything else is a build error and the element gives no code.
 //
 // Families by firmware revision: older 271..300, newer 500..600, simulator 777.
 
@@ -105,6 +107,11 @@ private:
     bool prepare(int KId, const GeneratorElement& e, QList<Operand>& ops);
     void error(int kind, int KId, core::TextId text, const QString& prefix = QString());
     bool needInteger(int KId, const Operand& o);
+    // The constants of an element against what they are written into (out-of-range values,
+    // negative presets, presets whose ticks leave 32 bits): false after recording the error.
+    // A whole constant that goes into float arithmetic beyond the 32-bit range is rewritten
+    // as a floating constant, so that C does not take it as a (truncated) integer.
+    bool checkConstants(int KId, int kind, QList<Operand>& P);
     bool compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
     void coilCheck(int KId, const Operand& o, bool normal);
     void addTimerBlock(int kind, const QString& n);

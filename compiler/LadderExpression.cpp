@@ -125,6 +125,7 @@ void LadderExpressionBuilder::laddergridload(int keyId)
     }
     dirtyCells_.clear();
     dirtyLinks_.clear();
+    flow_.clear();
     rowsInUse_ = 0;
 
     db::Query q(layout_, QStringLiteral("select KId, KTipID, Kx, Ky from KontakLayout "
@@ -218,6 +219,11 @@ void LadderExpressionBuilder::ladderworkreset()
 
 void LadderExpressionBuilder::ladderpathwalk(int p, int node, int from, const std::vector<int>& soFar)
 {
+    // A mesh has more paths than anyone could fold; power flow writes its circuit instead.
+    if (walkCapped_ || paths_.size() > size_t(kPathLimit)) {
+        walkCapped_ = true;
+        return;
+    }
     const int* l = &nodes_[size_t(node) * 4];
     bool taken = false;
     const int L = l[0];
@@ -411,10 +417,19 @@ QString LadderExpressionBuilder::expressionAt(int k, int c)
     const int n = 10 * k + c;
     paths_.clear();
     paths_.push_back({n});
+    walkCapped_ = false;
     ladderpathwalk(0, n, -5, {});
+    if (walkCapped_ && c > 1) {
+        paths_.clear();
+        return powerFlowExpression(k, c, QString()).value_or(QString());
+    }
     ladderpathmark(n);
     ladderlinkprune(k, c);
-    return ladderreduce(k, c);
+    const QString reduced = ladderreduce(k, c);
+    // An output at the rail has nothing to translate ("()"), whatever power does.
+    if (c <= 1)
+        return reduced;
+    return powerFlowExpression(k, c, reduced).value_or(QString());
 }
 
 void LadderExpressionBuilder::ladderexprbuild()
@@ -426,6 +441,8 @@ void LadderExpressionBuilder::ladderexprbuild()
                 continue;
             const int KId = x.key;
             const QString text = expressionAt(k, c);
+            if (text.isEmpty())
+                continue; // too large a circuit: recorded
             if (text == QStringLiteral("()")) {
                 record(KId, 3101);
                 continue;

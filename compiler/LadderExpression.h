@@ -8,6 +8,13 @@
 // Grid: grid column 0 is the rail, grid column c + 1 is cell column c; gap g lies left of
 // cell column g (gap 0 is the rail). Node 10k + g is gap g of row k, with links left, up,
 // right, down (-1 none, -2 the rail). Rows 0..4999.
+//
+// Every text is the circuit that power flow defines: power enters at the rail and crosses a
+// cell from its left side to its right side when the cell conducts; a vertical link joins the
+// cells' sides in its gap, both ways, over any number of rows; an output is on when power
+// reaches its left side. The folding gives the texts of the usual shapes; its text is taken
+// only when it is checked to be that circuit, otherwise the circuit is written out from the
+// power flow itself (an OR, over what feeds each point, of that point's power AND the cell).
 
 #include "compiler/BuildErrors.h"
 #include "core/Language.h"
@@ -17,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace compiler {
@@ -40,6 +48,7 @@ public:
     static constexpr int kGaps = 10;
     static constexpr int kWindow = 20;      // rows above and below an output that take part
     static constexpr int kPassThrough = 99999; // right half of a two-cell element
+    static constexpr int kPathLimit = 4096;    // paths walked for one output before folding gives up
 
     // `layout` holds KontakLayout (the build's copy or the project), `errors` takes the
     // faults found while loading and translating (may be null), `language` gives their
@@ -91,6 +100,21 @@ private:
     void fold(Cell& into, Cell& from);
     void record(int KId, int textId);
 
+    // Power flow (LadderPowerFlow.cpp). A point is a gap of a row; the points of one gap that
+    // vertical links join are one point, named by its first row.
+    struct Flow {
+        enum Kind { False, True, Text } kind = False;
+        QString text;
+    };
+    int pointTop(int gap, int row) const;
+    int pointBottom(int gap, int row) const;
+    bool loadedLink(int gap, int row) const;
+    Flow flowInto(int gap, int row);
+    // The text that power flow gives the output in grid column c of row k, `reduced` when it
+    // is that circuit; empty when nothing joins the output to the rail; nullopt when the
+    // circuit is too large to write (an error is recorded).
+    std::optional<QString> powerFlowExpression(int k, int c, const QString& reduced);
+
     void ladderworkreset();
     void ladderpathwalk(int p, int node, int from, const std::vector<int>& soFar);
     void ladderpathmark(int outputNode);
@@ -110,6 +134,8 @@ private:
     std::vector<int> dirtyLinks_;
     std::vector<int> nodes_;              // 4 per node: left, up, right, down
     std::vector<std::vector<int>> paths_;
+    QHash<qint64, Flow> flow_;           // power of the points of the loaded page
+    bool walkCapped_ = false;
 };
 
 } // namespace compiler

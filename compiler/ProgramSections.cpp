@@ -1,6 +1,7 @@
 #include "compiler/ProgramSections.h"
 
 #include "compiler/ConditionOptimizer.h"
+#include "core/OperandAreas.h"
 #include "core/Language.h"
 #include "platform/db/Database.h"
 #include "platform/prompts/Prompts.h"
@@ -26,18 +27,8 @@ bool isWholeNumber(const QString& text)
     return ok && v >= INT32_MIN && v <= INT32_MAX;
 }
 
-namespace {
-
-bool isName(const QString& text)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return name.match(text).hasMatch();
-}
-
-} // namespace
-
 bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& lists, const BuildFlags& flags,
-                 const core::Language& language, platform::Prompts& prompts)
+                 const core::Language& language, BuildErrorList& errors)
 {
     const int rev = flags.revision;
     if (!powerOnApplies(rev))
@@ -58,40 +49,34 @@ bool PowerOnEkle(QStringList& program, db::Database& project, const BuildLists& 
     for (const db::Row& r : rows.rows()) {
         const QString opr = r.asString(QStringLiteral("OPR"));
         const QString adres = QString::number(r.asInteger(QStringLiteral("ADRES")));
-        const QString value = r.asString(QStringLiteral("POWERON"));
-        // The area code becomes a C name: anything else is no operand row.
-        if (!isName(opr))
+        const QString stored = r.asString(QStringLiteral("POWERON"));
+        if (stored.trimmed().isEmpty())
             continue;
-        auto bad = [&] {
-            prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + opr + QLatin1Char('[') + adres
-                                + language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
-                            platform::Prompts::Icon::Warning);
-        };
+        // The page stores plain values; a file written elsewhere may hold anything, and the
+        // text goes into C: a value that is not one of its operand's is an error, never
+        // spliced in as it stands.
+        const QString operand = opr + QLatin1Char('[') + adres + QStringLiteral("]->");
+        if (!core::addressInRange(opr, adres) || !core::operandArea(opr)) {
+            errors.add(2, 0, operand + language.caption(core::TXT(604)));
+            continue;
+        }
+        const std::optional<QString> value = core::plainPowerOnValue(opr, stored);
+        if (!value) {
+            errors.add(2, 0, operand + language.caption(core::TXT(3140)) + stored);
+            continue;
+        }
         if (opr == QStringLiteral("MF")) {
-            bool ok = false;
-            double v = value.trimmed().toDouble(&ok);
-            float f = ok ? float(v) : 0.0f;
-            if (!std::isfinite(f))
-                f = 0.0f;
-            program << QStringLiteral("MF[") + adres + QStringLiteral("] =") + QString::number(double(f), 'f', 3)
-                           + QLatin1Char(';');
+            program << QStringLiteral("MF[") + adres + QStringLiteral("] =")
+                           + QString::number(double(value->toFloat()), 'f', 3) + QLatin1Char(';');
         } else if (opr == QStringLiteral("IP")) {
-            if (!isWholeNumber(value)) {
-                bad();
-                continue;
-            }
-            if (value == QStringLiteral("10"))
+            if (*value == QStringLiteral("10"))
                 continue;
             if (older)
-                program << QStringLiteral("IPFiltre[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+                program << QStringLiteral("IPFiltre[") + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
             else if (newer)
-                program << QStringLiteral("IPfil[") + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+                program << QStringLiteral("IPfil[") + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
         } else {
-            if (!isWholeNumber(value)) {
-                bad();
-                continue;
-            }
-            program << opr + QLatin1Char('[') + adres + QStringLiteral("] =") + value + QLatin1Char(';');
+            program << opr + QLatin1Char('[') + adres + QStringLiteral("] =") + *value + QLatin1Char(';');
         }
     }
     program << QStringLiteral("}");
@@ -137,39 +122,101 @@ bool anyUsed(const BuildFlags& flags)
 
 } // namespace
 
-SectionResult layerCompekle(QStringList& output, BuildLists& lists, BuildFlags& flags, const TranslatePage& translate)
+namespace {
+
+// One section: the page translated between its head and its tail, then the optimiser's
+// pass (the section holds no "//OptimiezeStart", so it comes back unchanged).
+QStringList sectionOf(int n, BuildLists& lists, BuildFlags& flags, const TranslatePage& translate, bool newer)
 {
-    if (!anyUsed(flags))
-        return SectionResult::None;
-    const int anchor = anchorIndex(output, QStringLiteral("struct tm  tm1;"));
-    if (anchor < 0)
-        return SectionResult::NoAnchor;
-    const int at = anchor + 1;
-    int inserted = 0;
-    for (int n = 1; n <= 300; ++n) {
-        if (!flags.subprogramUsed[size_t(n)])
-            continue;
-        clearForPage(lists, flags);
+    clearForPage(lists, flags);
+    QStringList section{QStringLiteral("//****************************Procedure Start")};
+    if (newer) {
+        const QString edge = QStringLiteral("birmsrise%1").arg(n);
+        lists.currentTimerLines << QStringLiteral("if( cl_v1ms != ") + edge + QLatin1Char(')') << QStringLiteral("{")
+                                << edge + QStringLiteral("=cl_v1ms;");
+        section << QStringLiteral("char ") + edge + QLatin1Char(';') << QStringLiteral("void FBNUM%1()").arg(n)
+                << QStringLiteral("{") << QStringLiteral(" int params[20];");
+    } else {
         if (flags.simulator)
             lists.currentTimerLines << QStringLiteral("{");
         else
             lists.currentTimerLines << QStringLiteral("if(*(osapi->Tick)!=(*sontick))//alt fb") << QStringLiteral("{");
-        QStringList section{QStringLiteral("//****************************Procedure Start"),
-                            QStringLiteral("FBNUM%1:").arg(n), QStringLiteral("{")};
-        if (translate)
-            translate(n);
-        lists.mainCode << lists.timerList;
-        if (flags.timersUsed)
-            lists.mainCode << QStringLiteral("}");
-        section << lists.mainCode << lists.statements << lists.extraLines << QStringLiteral("\tlongjmp(buf, 1);")
-                << QStringLiteral("}//ana prog sonu") << QStringLiteral("//****************************Procedure Son");
-        section = Coptimize(section);
-        insertAt(output, at, section);
-        inserted += int(section.size());
+        section << QStringLiteral("FBNUM%1:").arg(n) << QStringLiteral("{");
     }
-    insertAt(output, at + inserted, {QStringLiteral("altpass:")});
-    insertAt(output, at, {QStringLiteral("jmp_buf buf;"), QStringLiteral("goto altpass;")});
+    if (translate)
+        translate(n);
+    lists.mainCode << lists.timerList;
+    if (flags.timersUsed)
+        lists.mainCode << QStringLiteral("}");
+    section << lists.mainCode << lists.statements << lists.extraLines;
+    if (newer)
+        section << QStringLiteral("}//alt prog sonu");
+    else
+        section << QStringLiteral("\tlongjmp(buf, 1);") << QStringLiteral("}//ana prog sonu");
+    section << QStringLiteral("//****************************Procedure Son");
+    return Coptimize(section);
+}
+
+} // namespace
+
+void appendOnce(QStringList& list, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    const qsizetype n = lines.size();
+    for (qsizetype i = 0; i + n <= list.size(); ++i) {
+        if (list[i] != lines[0])
+            continue;
+        qsizetype j = 1;
+        while (j < n && list[i + j] == lines[j])
+            ++j;
+        if (j == n)
+            return;
+    }
+    list << lines;
+}
+
+QStringList subprogramSections(BuildLists& lists, BuildFlags& flags, const TranslatePage& translate, bool newer)
+{
+    // Translated in rising n; each section goes in front of the ones before it, as if every
+    // one had been inserted at the same place.
+    QList<QStringList> sections;
+    for (int n = 1; n <= 300; ++n)
+        if (flags.subprogramUsed[size_t(n)])
+            sections.prepend(sectionOf(n, lists, flags, translate, newer));
+    QStringList out;
+    for (const QStringList& s : sections)
+        out << s;
+    return out;
+}
+
+SectionResult insertSubprogramSections(QStringList& output, const QStringList& sections, bool newer)
+{
+    if (sections.isEmpty())
+        return SectionResult::None;
+    if (newer) {
+        int at = anchorIndex(output, QStringLiteral("int app_proc(void){"));
+        if (at < 0)
+            at = int(output.size());
+        insertAt(output, at, sections);
+        return SectionResult::Inserted;
+    }
+    const int anchor = anchorIndex(output, QStringLiteral("struct tm  tm1;"));
+    if (anchor < 0)
+        return SectionResult::NoAnchor;
+    QStringList framed{QStringLiteral("jmp_buf buf;"), QStringLiteral("goto altpass;")};
+    framed << sections << QStringLiteral("altpass:");
+    insertAt(output, anchor + 1, framed);
     return SectionResult::Inserted;
+}
+
+SectionResult layerCompekle(QStringList& output, BuildLists& lists, BuildFlags& flags, const TranslatePage& translate)
+{
+    if (!anyUsed(flags))
+        return SectionResult::None;
+    if (anchorIndex(output, QStringLiteral("struct tm  tm1;")) < 0)
+        return SectionResult::NoAnchor;
+    return insertSubprogramSections(output, subprogramSections(lists, flags, translate, false), false);
 }
 
 SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildFlags& flags,
@@ -177,29 +224,15 @@ SectionResult layerCompekleNewCPU(QStringList& output, BuildLists& lists, BuildF
 {
     if (!anyUsed(flags))
         return SectionResult::None;
-    int at = anchorIndex(output, QStringLiteral("int app_proc(void){"));
-    if (at < 0)
-        at = int(output.size());
-    for (int n = 1; n <= 300; ++n) {
-        if (!flags.subprogramUsed[size_t(n)])
-            continue;
-        clearForPage(lists, flags);
-        const QString edge = QStringLiteral("birmsrise%1").arg(n);
-        lists.currentTimerLines << QStringLiteral("if( cl_v1ms != ") + edge + QLatin1Char(')') << QStringLiteral("{")
-                                << edge + QStringLiteral("=cl_v1ms;");
-        QStringList section{QStringLiteral("//****************************Procedure Start"),
-                            QStringLiteral("char ") + edge + QLatin1Char(';'), QStringLiteral("void FBNUM%1()").arg(n),
-                            QStringLiteral("{"), QStringLiteral(" int params[20];")};
-        if (translate)
-            translate(n);
-        lists.mainCode << lists.timerList;
-        if (flags.timersUsed)
-            lists.mainCode << QStringLiteral("}");
-        section << lists.mainCode << lists.statements << lists.extraLines << QStringLiteral("}//alt prog sonu")
-                << QStringLiteral("//****************************Procedure Son");
-        insertAt(output, at, Coptimize(section));
-    }
-    return SectionResult::Inserted;
+    return insertSubprogramSections(output, subprogramSections(lists, flags, translate, true), true);
+}
+
+void LadderBlokSonuEkle(QStringList& output, const BuildLists& lists)
+{
+    QStringList block{QStringLiteral("if (1) //Son Blok"), QStringLiteral("{")};
+    block << lists.endBlock << QStringLiteral("}");
+    const int at = anchorIndex(output, kConstantSection);
+    insertAt(output, at < 0 ? int(output.size()) : at + 1, block);
 }
 
 bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core::Language& language,
@@ -211,7 +244,8 @@ bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core
     bool usable = true;
     for (const db::Row& r : q.rows()) {
         const QString value = r.asString(QStringLiteral("POWERON"));
-        if (!isWholeNumber(value)) {
+        // Read as the power-on block reads it: blanks around it and leading zeros do not count.
+        if (!isWholeNumber(core::plainConstant(value.trimmed()).value_or(QString()))) {
             prompts.message(language.caption(core::TXT(252)) + QLatin1Char(' ') + r.asString(QStringLiteral("OPR")) +
                                 QLatin1Char('[') + QString::number(r.asInteger(QStringLiteral("ADRES"))) +
                                 language.caption(core::TXT(253)) + value + language.caption(core::TXT(254)),
@@ -219,7 +253,7 @@ bool AnalogGirisTipiEkle(QStringList& program, db::Database& project, const core
             usable = false;
             continue;
         }
-        const int type = value.trimmed().toInt();
+        const int type = core::plainConstant(value.trimmed())->toInt();
         program << QStringLiteral("if (SB[0])") << QStringLiteral("{")
                 << QStringLiteral("SB[12] =%1;").arg(type);
         if (type == 0 || type == 1)

@@ -64,6 +64,29 @@ std::optional<QString> plainDecimalAddress(const QString& text);
 // " 5 ", "5.", "2,5").
 std::optional<QString> plainConstant(const QString& text);
 
+// The values an operand of the area holds in the controller program, by the C type of its
+// array: bits (QP, IP, MB, SB, TM, CN) 0 to 1, MW 0 to 65535, MI, SI and TV 32-bit signed;
+// MF is single precision (`real`, the whole-number range then does not apply). nullopt for
+// an area that is not in the table.
+struct ValueRange {
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    bool real = false;
+};
+std::optional<ValueRange> valueRange(const QString& area);
+
+// Whether a plain constant (plainConstant's form) fits an operand of the area: a whole
+// number within the range for integer and bit areas, a finite single-precision value for MF.
+bool constantFits(const QString& area, const QString& plain);
+
+// A power-on value in the form the generated program takes, or nullopt when the text is no
+// value of the area. Blanks around the text are dropped, then: MF a number with "." as
+// decimal point (".5" and "5." read as 0.5 and 5) that is finite in single precision,
+// written in plainConstant's form; MI, SI and MW a whole number within the area's range;
+// QP, MB and SB 0 or 1; IP (its input filter) a whole number from 0 up. TM, TV and CN have
+// no power-on value. An empty text is none of these: callers treat it as "no value".
+std::optional<QString> plainPowerOnValue(const QString& area, const QString& text);
+
 // Whether an address text is a valid address of the area: plain decimal digits from 0 up to
 // the area's highest address. Areas that are not in the table pass any whole number.
 bool addressInRange(const QString& area, const QString& address);

@@ -1,9 +1,9 @@
 #include "ladder/OperandTable.h"
 
+#include "core/OperandAreas.h"
 #include "core/TDM1.h"
 
 #include <QFont>
-#include <QRegularExpression>
 
 namespace ladder {
 
@@ -13,15 +13,6 @@ constexpr int kBitArea = 1;   // oprliste.TIP of bit areas
 constexpr int kUsedColumn = 5;
 constexpr int kPowerOnColumn = 4;
 constexpr int kDescriptionColumn = 3;
-
-bool wholeNumber(const QString& s, qlonglong* value = nullptr)
-{
-    bool ok = false;
-    const qlonglong v = s.trimmed().toLongLong(&ok, 10);
-    if (ok && value)
-        *value = v;
-    return ok && !s.trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -68,27 +59,23 @@ bool OperandTypeModel::setHeaderData(int section, Qt::Orientation o, const QVari
 
 // ---- Power-on values --------------------------------------------------------------------
 
-PowerOnCheck checkPowerOn(const QString& area, int areaKind, const QString& value, int formatRevision)
+PowerOnCheck checkPowerOn(const QString& area, int areaKind, const QString& value, int formatRevision,
+                          QString* normal)
 {
+    Q_UNUSED(areaKind); // the operand area table knows the kind of every area
     const QString v = value.trimmed();
+    // What is stored goes into the generated program: the value in plain form.
+    const std::optional<QString> plain = core::plainPowerOnValue(area, v);
+    if (normal)
+        *normal = plain.value_or(QString());
     if (area == QLatin1String("IP")) {
-        if (formatRevision <= 10)
-            return PowerOnCheck::Accepted;   // older projects keep the input filter as typed
-        qlonglong n = 0;
-        return wholeNumber(v, &n) && n >= 0 && n <= 255 ? PowerOnCheck::Accepted : PowerOnCheck::InputOutOfRange;
+        if (formatRevision <= 10)   // older projects: no range for the input filter
+            return plain || v.isEmpty() ? PowerOnCheck::Accepted : PowerOnCheck::NotANumber;
+        return plain && plain->toLongLong() <= 255 ? PowerOnCheck::Accepted : PowerOnCheck::InputOutOfRange;
     }
     if (v.isEmpty())
         return PowerOnCheck::Accepted;
-    if (area == QLatin1String("MF")) {
-        static const QRegularExpression decimal(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-        return decimal.match(v).hasMatch() ? PowerOnCheck::Accepted : PowerOnCheck::NotANumber;
-    }
-    qlonglong n = 0;
-    if (!wholeNumber(v, &n))
-        return PowerOnCheck::NotANumber;
-    if (areaKind == kBitArea && n != 0 && n != 1)
-        return PowerOnCheck::NotANumber;
-    return PowerOnCheck::Accepted;
+    return plain ? PowerOnCheck::Accepted : PowerOnCheck::NotANumber;
 }
 
 // ---- Operand rows -----------------------------------------------------------------------
@@ -191,10 +178,11 @@ bool OperandRowModel::setData(const QModelIndex& index, const QVariant& value, i
     if (role != Qt::EditRole || !canEdit(index.row(), index.column()))
         return false;
     Row& r = rows_.at(size_t(index.row()));
-    const QString text = value.toString();
+    QString text = value.toString();
     QString column;
     if (index.column() == kPowerOnColumn) {
-        switch (checkPowerOn(r.OPR, areaKind_, text, dm_.state().projectFormatRevision)) {
+        QString normal;
+        switch (checkPowerOn(r.OPR, areaKind_, text, dm_.state().projectFormatRevision, &normal)) {
         case PowerOnCheck::InputOutOfRange:
             if (refused_)
                 refused_(core::TXT(698));
@@ -206,6 +194,7 @@ bool OperandRowModel::setData(const QModelIndex& index, const QVariant& value, i
         case PowerOnCheck::Accepted:
             break;
         }
+        text = normal;
         column = QStringLiteral("POWERON");
     } else {
         column = QStringLiteral("DESCRIPTION");

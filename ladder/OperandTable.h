@@ -46,10 +46,13 @@ private:
 enum class PowerOnCheck { Accepted, InputOutOfRange, NotANumber };
 
 // The power-on check of one value: an input (IP) value of a project of format revision
-// above 10 is a whole number 0 to 255; values of other areas go into the generated program
-// as they are, so they must be numbers of the area's kind (bits 0 or 1, integers whole
-// numbers, MF a number with "." as decimal point). An empty value means none.
-PowerOnCheck checkPowerOn(const QString& area, int areaKind, const QString& value, int formatRevision);
+// above 10 is a whole number 0 to 255 (older projects: any whole number from 0); values of
+// other areas go into the generated program, so they must be values of the area's kind
+// (core::plainPowerOnValue: bits 0 or 1, integers whole numbers within the area's range, MF
+// a finite number with "." as decimal point). An empty value means none. `normal` gets the
+// value as it is stored: in plain form ("00012" -> "12", " 5" -> "5"), empty for none.
+PowerOnCheck checkPowerOn(const QString& area, int areaKind, const QString& value, int formatRevision,
+                          QString* normal = nullptr);
 
 // The right grid: the OPRDESCLISTE rows (CPUMODEL "1") of one type by ADRES, edited in
 // place. Columns: 0 row indicator, 1 OPR, 2 ADRES, 3 DESCRIPTION, 4 POWERON, 5 USED.

@@ -36,6 +36,11 @@ extern I32 params[20];
 #define AIN_TYPE_Volt 0
 #define AIN_TYPE_mA_0_20 1
 
+/* Input settings: the filter value of each digital input, the count of successive reads
+ * that must show a change before the input takes it. The module map names the cells of the
+ * expansion inputs (IPFil_Addr); the start-up code and the power-on values set them. */
+PLC_AREA(I32, IPfil, 1024);
+
 /* The address of a program function, as a driver parameter. */
 #define APP_GET_FNADDR(fn) ((I32)(intptr_t)(fn))
 void event_hso_onfinished(void);

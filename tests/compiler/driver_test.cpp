@@ -259,6 +259,40 @@ TEST_F(DriverTest, AFailingScriptFailsTheBuild)
     }
 }
 
+// A script that fails shows why: the toolchain's error lines follow 248 in the status log,
+// with the product folder's paths shortened to the file's name.
+TEST_F(DriverTest, TheCompilersErrorsReachTheStatusLog)
+{
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    const QString sim = product.compSimDir();
+    fakeCompiler("echo 'In file included from demo.c:1:' >&2\n"
+                 "echo \"" + sim.toUtf8() + "/plc_sim.h:7:2: error: unknown type name 'x'\" >&2\n"
+                 "echo \"demo.c:12:3: error: expected ';' before '}' token\" >&2\n"
+                 "echo \"demo.c:14:1: warning: unused\"\n"
+                 "exit 1");
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const compiler::BuildOutcome r = driver.maincompiler(1, setup());
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.messages, (QStringList{text(248), "plc_sim.h:7:2: error: unknown type name 'x'",
+                                       "demo.c:12:3: error: expected ';' before '}' token"}));
+    EXPECT_FALSE(QFile::exists(simFile("compiler1.sh.log")));
+}
+
+TEST(DriverToolchainMessages, ErrorLinesFirstAtMostTen)
+{
+    EXPECT_EQ(compiler::BuildDriver::toolchainMessages("ld: cannot find -lx\n\n  collect2: failed\n", "/p"),
+              (QStringList{"ld: cannot find -lx", "collect2: failed"}));
+    QByteArray many;
+    for (int i = 0; i < 15; ++i)
+        many += "/p/comp_lib/demo.c:" + QByteArray::number(i) + ": error: e\n";
+    const QStringList shown = compiler::BuildDriver::toolchainMessages(many, "/p/");
+    ASSERT_EQ(shown.size(), 10);
+    EXPECT_EQ(shown[0], "demo.c:0: error: e");
+    EXPECT_TRUE(compiler::BuildDriver::toolchainMessages("", "/p").isEmpty());
+}
+
 // A build removes parameter rows without an address and elements without a kind from the
 // project before it reads its copies.
 TEST_F(DriverTest, BuildCleansTheProjectTables)
@@ -489,10 +523,8 @@ TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
         SCOPED_TRACE(c.value);
         dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET POWERON = ? WHERE OPR = 'SB' AND ADRES = 12"),
                     {QString::fromLatin1(c.value)});
-        if (!c.line) {
-            prompts.expectMessage(text(252));   // the power-on block leaves the value out
-            prompts.expectMessage(text(252));   // the analog input set-up refuses the build
-        }
+        if (!c.line)   // the power-on block records a build error; the set-up refuses the build
+            prompts.expectMessage(text(252));
         compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
         const compiler::BuildOutcome r = driver.maincompiler(0, setup(550));
         ASSERT_EQ(r.result, c.result) << r.messages.join(QLatin1Char('\n')).toStdString();

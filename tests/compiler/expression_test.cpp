@@ -61,21 +61,19 @@ const Case cases[] = {
     {"stacked_outputs_share_the_condition",
      [](ExpressionTest& t) { t.put(10, NO, 0, 0); t.put(20, OUT, 1, 0); t.put(21, OUT, 1, 1); t.link(90, 1, 0); },
      {"((_10_)):20", "((_10_)):21"}},
-    {"empty_cell_in_the_output_row",
-     [](ExpressionTest& t) { t.put(10, NO, 0, 0); t.put(12, NO, 2, 0); t.put(20, OUT, 3, 0); },
-     {"((_10_)&&(_12_)):20"}},
     {"branch_within_twenty_rows",
      [](ExpressionTest& t) {
          t.put(10, NO, 0, 0); t.put(20, OUT, 1, 0); t.put(11, NO, 0, 5);
          for (int k = 0; k < 5; ++k) t.link(90 + k, 1, k);
      },
      {"(((_10_)||(_11_))):20"}},
-    {"branch_beyond_twenty_rows_is_outside",
+    // Links are wires: a branch joins through a chain of any length.
+    {"branch_beyond_twenty_rows_still_joins",
      [](ExpressionTest& t) {
          t.put(10, NO, 0, 0); t.put(20, OUT, 1, 0); t.put(11, NO, 0, 25);
          for (int k = 0; k < 25; ++k) t.link(90 + k, 1, k);
      },
-     {"((_10_)):20"}},
+     {"((_10_)||(_11_)):20"}},
     {"two_cell_condition_gives_one_placeholder",
      [](ExpressionTest& t) { t.put(30, RANGE, 0, 0); t.put(12, NO, 2, 0); t.put(20, OUT, 3, 0); },
      {"((_30_)&&(_12_)):20"}},
@@ -133,6 +131,19 @@ TEST_F(ExpressionTest, FaultsOfThePageAreBuildErrorsWithTheElement)
     EXPECT_EQ(errors.entries()[2].KId, 20);
     EXPECT_EQ(errors.entries()[2].text, dm->language.caption(core::TXT(3101)));
     EXPECT_FALSE(errors.entries()[2].text.isEmpty());
+}
+
+// An empty cell between two contacts breaks the row: power never reaches the output, which is
+// an error with its place, not the series of the contacts around the gap.
+TEST_F(ExpressionTest, AnEmptyCellInTheOutputRowIsAnError)
+{
+    put(10, NO, 0, 0);
+    put(12, NO, 2, 0);
+    put(20, OUT, 3, 0);
+    EXPECT_EQ(translate(), QStringList{});
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.entries()[0].KId, 20);
+    EXPECT_EQ(errors.entries()[0].text, dm->language.caption(core::TXT(3101)));
 }
 
 TEST_F(ExpressionTest, AVerticalLinkInTheLastRowStaysInsideTheGrid)

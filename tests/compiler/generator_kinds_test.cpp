@@ -106,8 +106,8 @@ TEST_F(GeneratorTest, NumberSlotsRefuseFractionsAndZeroCounts)
     gen().setSubprogramCount(3);
     for (int KId : {10, 11, 12, 13, 14})
         EXPECT_EQ(gen().KontakCompile(KId, 1).thenLines, QStringList{"{"}) << KId;
-    EXPECT_EQ(errorTexts(), (QStringList{err(2, 10, text(606)), err(2, 11, text(606)), err(2, 12, text(606)),
-                                         err(2, 13, text(605)), err(2, 14, text(606))}));
+    EXPECT_EQ(errorTexts(), (QStringList{err(2, 10, text(3606)), err(2, 11, text(3606)), err(2, 12, text(3606)),
+                                         err(2, 13, text(3605)), err(2, 14, text(3606))}));
 }
 
 // ---- timers and counters --------------------------------------------------------------

@@ -64,8 +64,8 @@ TEST_F(GeneratorTest, OutsideTextNeverReachesTheProgram)
     // Constants and addresses that are no numbers in range are errors and give no code.
     struct Case { compiler::TParametre p; int textId; };
     const Case cases[] = {
-        {par("#", "1);system(\"x\""), 605}, {par("#", "0x10"), 605}, {par("#", "1e3"), 605}, {par("#", " 5"), 605},
-        {par("#", ""), 605},                {par("MI", "1]+MI[2"), 604}, {par("MI", "$10"), 604},
+        {par("#", "1);system(\"x\""), 3605}, {par("#", "0x10"), 3605}, {par("#", "1e3"), 3605}, {par("#", " 5"), 3605},
+        {par("#", ""), 3605},                {par("MI", "1]+MI[2"), 604}, {par("MI", "$10"), 604},
         {par("MI", "-1"), 604},             {par("MI", "1024"), 604},    {par("SB", "128"), 604},
         {par("MW", "512"), 604},            {par("ZZ", "1"), 604},
     };

@@ -38,34 +38,59 @@ protected:
 
 TEST(PowerOnCheck, ValuesByAreaAndRevision)
 {
+    // What is stored is the value as the generated program takes it.
     struct Case {
         const char* area;
         int kind;
         const char* value;
         int revision;
         PowerOnCheck expected;
+        const char* stored;
     } cases[] = {
-        {"IP", 1, "255", 20, PowerOnCheck::Accepted},
-        {"IP", 1, "0", 20, PowerOnCheck::Accepted},
-        {"IP", 1, "300", 20, PowerOnCheck::InputOutOfRange},
-        {"IP", 1, "-1", 20, PowerOnCheck::InputOutOfRange},
-        {"IP", 1, "x", 20, PowerOnCheck::InputOutOfRange},
-        {"IP", 1, "", 20, PowerOnCheck::InputOutOfRange},
-        {"IP", 1, "x", 10, PowerOnCheck::Accepted},
-        {"MI", 2, "-12345", 20, PowerOnCheck::Accepted},
-        {"MI", 2, "1.5", 20, PowerOnCheck::NotANumber},
-        {"MI", 2, "abc", 20, PowerOnCheck::NotANumber},
-        {"MI", 2, "1; exit(0)", 20, PowerOnCheck::NotANumber},
-        {"MI", 2, "", 20, PowerOnCheck::Accepted},
-        {"MF", 2, "1.5", 20, PowerOnCheck::Accepted},
-        {"MF", 2, "-.5", 20, PowerOnCheck::Accepted},
-        {"MF", 2, "1,5", 20, PowerOnCheck::NotANumber},
-        {"MB", 1, "1", 20, PowerOnCheck::Accepted},
-        {"MB", 1, "2", 20, PowerOnCheck::NotANumber},
+        {"IP", 1, "255", 20, PowerOnCheck::Accepted, "255"},
+        {"IP", 1, "0", 20, PowerOnCheck::Accepted, "0"},
+        {"IP", 1, "010", 20, PowerOnCheck::Accepted, "10"},
+        {"IP", 1, "300", 20, PowerOnCheck::InputOutOfRange, ""},
+        {"IP", 1, "-1", 20, PowerOnCheck::InputOutOfRange, ""},
+        {"IP", 1, "x", 20, PowerOnCheck::InputOutOfRange, ""},
+        {"IP", 1, "", 20, PowerOnCheck::InputOutOfRange, ""},
+        // Older projects have no range for the filter, but it still goes into C.
+        {"IP", 1, "300", 10, PowerOnCheck::Accepted, "300"},
+        {"IP", 1, "x", 10, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "-12345", 20, PowerOnCheck::Accepted, "-12345"},
+        {"MI", 2, "00012", 20, PowerOnCheck::Accepted, "12"},
+        {"MI", 2, "08", 20, PowerOnCheck::Accepted, "8"},
+        {"MI", 2, " 5", 20, PowerOnCheck::Accepted, "5"},
+        {"MI", 2, "2147483647", 20, PowerOnCheck::Accepted, "2147483647"},
+        {"MI", 2, "2147483648", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "+5", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "0x1A", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "1.5", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "abc", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "1; exit(0)", 20, PowerOnCheck::NotANumber, ""},
+        {"MI", 2, "", 20, PowerOnCheck::Accepted, ""},
+        {"MW", 2, "65535", 20, PowerOnCheck::Accepted, "65535"},
+        {"MW", 2, "65536", 20, PowerOnCheck::NotANumber, ""},
+        {"MW", 2, "-1", 20, PowerOnCheck::NotANumber, ""},
+        {"MF", 2, "1.5", 20, PowerOnCheck::Accepted, "1.5"},
+        {"MF", 2, "-.5", 20, PowerOnCheck::Accepted, "-0.5"},
+        {"MF", 2, "007.25", 20, PowerOnCheck::Accepted, "7.25"},
+        {"MF", 2, "5.", 20, PowerOnCheck::Accepted, "5"},
+        {"MF", 2, "1,5", 20, PowerOnCheck::NotANumber, ""},
+        {"MF", 2, "1e3", 20, PowerOnCheck::NotANumber, ""},
+        {"MF", 2, "1000000000000000000000000000000000000000", 20, PowerOnCheck::NotANumber, ""},
+        {"MB", 1, "1", 20, PowerOnCheck::Accepted, "1"},
+        {"MB", 1, "01", 20, PowerOnCheck::Accepted, "1"},
+        {"MB", 1, "2", 20, PowerOnCheck::NotANumber, ""},
+        {"SB", 1, "0", 20, PowerOnCheck::Accepted, "0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.area) + " '" + c.value + "'");
-        EXPECT_EQ(ladder::checkPowerOn(QLatin1String(c.area), c.kind, QLatin1String(c.value), c.revision), c.expected);
+        SCOPED_TRACE(std::string(c.area) + " '" + c.value + "' " + std::to_string(c.revision));
+        QString stored = QStringLiteral("unchanged");
+        EXPECT_EQ(ladder::checkPowerOn(QLatin1String(c.area), c.kind, QLatin1String(c.value), c.revision, &stored),
+                  c.expected);
+        if (c.expected == PowerOnCheck::Accepted)
+            EXPECT_EQ(stored, QLatin1String(c.stored));
     }
 }
 
@@ -137,8 +162,14 @@ TEST_F(OperandTableTest, EditRulesAndStoring)
     EXPECT_FALSE(rows.setData(rows.index(0, 4), QStringLiteral("300"), Qt::EditRole));
     EXPECT_EQ(rows.data(rows.index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("10")) << "the old value stays";
     EXPECT_TRUE(rows.setData(rows.index(0, 4), QStringLiteral("255"), Qt::EditRole));
+    EXPECT_TRUE(rows.setData(rows.index(2, 4), QStringLiteral(" 007"), Qt::EditRole));
+    EXPECT_EQ(rows.data(rows.index(2, 4), Qt::DisplayRole).toString(), QStringLiteral("7")) << "stored in plain form";
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT POWERON FROM OPRDESCLISTE WHERE OPR = 'IP' AND ADRES = 2")).toString(),
+              QStringLiteral("7"));
     state.projectFormatRevision = 10;
-    EXPECT_TRUE(rows.setData(rows.index(1, 4), QStringLiteral("x"), Qt::EditRole)) << "older projects take any text";
+    EXPECT_TRUE(rows.setData(rows.index(1, 4), QStringLiteral("300"), Qt::EditRole)) << "older projects: no range";
+    prompts.expectMessage(text(2401));
+    EXPECT_FALSE(rows.setData(rows.index(1, 4), QStringLiteral("x"), Qt::EditRole)) << "but a whole number";
     EXPECT_EQ(prompts.remaining(), 0);
 }
 
