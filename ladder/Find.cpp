@@ -1,0 +1,332 @@
+#include "ladder/Find.h"
+
+#include "core/Language.h"
+#include "core/ProjectSchema.h"
+#include "core/TDM1.h"
+#include "ladder/LadderGrid.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using core::TXT;
+
+namespace ladder {
+
+namespace {
+
+constexpr int kLastColumnX = 900;
+constexpr int kEmailKid = 72;
+constexpr int kCMacroKid = 75;
+
+int decimalOrZero(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+// The element, subprogram and instruction columns every hit query selects.
+const QString kHitColumns = QStringLiteral(
+    "k.KId IS NOT NULL AS onCanvas, k.KTipID, k.Kx, k.Ky, l.KeyID IS NOT NULL AS hasLayer, l.LayerAd, l.Layerindex");
+const QString kHitJoins = QStringLiteral(
+    "LEFT JOIN KontakLayout k ON k.KId = %1 AND k.Kx >= 0 AND k.Kx < %2 "
+    "LEFT JOIN Layerlist l ON l.KeyID = k.KPageNo ");
+
+} // namespace
+
+FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop)
+{
+    FindOutcome out;
+    const int number = decimalOrZero(address);
+    db::Database& d = dm.D1;
+
+    // The visible instructions and the hints of their texts.
+    QHash<int, QString> hints;
+    {
+        db::Query visible(dm.s1, QStringLiteral("SELECT kid, Adid FROM kntks WHERE KSection IS NOT 999 ORDER BY rowid"));
+        visible.open();
+        for (const db::Row& r : visible.rows()) {
+            const core::LangFade t = dm.language.LangVer(r.asInteger(QStringLiteral("Adid")));
+            if (!t.Caption.isEmpty() || !t.Hint.isEmpty())
+                hints.insert(r.asInteger(QStringLiteral("kid")), t.Hint);
+        }
+    }
+
+    auto take = [&](const db::Row& r) {
+        if (!r.asBool(QStringLiteral("onCanvas")) || !r.asBool(QStringLiteral("hasLayer")))
+            return;
+        const auto hint = hints.constFind(r.asInteger(QStringLiteral("KTipID")));
+        if (hint == hints.constEnd())
+            return;
+        FindHit h;
+        h.LayerAd = r.asString(QStringLiteral("LayerAd"));
+        h.Kx = r.asInteger(QStringLiteral("Kx"));
+        h.Ky = r.asInteger(QStringLiteral("Ky"));
+        h.row = h.Ky / RowPitch + 1;
+        h.hint = hint.value();
+        h.Layerindex = r.asInteger(QStringLiteral("Layerindex"));
+        if (!out.cursor && h.Layerindex == activeLayer && h.Ky > cursorTop)
+            out.cursor = std::pair(h.Kx, h.Ky);
+        out.rows.push_back(std::move(h));
+    };
+
+    // Parameters; the placeholders of the e-mail and C macro elements are left out.
+    db::Query parameters(d, QStringLiteral("SELECT %1 FROM KontakParList p %2"
+                                           "WHERE p.Opr = ? AND p.AdresStr = ? AND NOT EXISTS (SELECT 1 FROM KontakLayout e "
+                                           "WHERE e.KId = p.KeyKontId AND e.KTipID IN (%3, %4)) ORDER BY p.rowid")
+                                .arg(kHitColumns, kHitJoins.arg(QStringLiteral("p.KeyKontId")).arg(kLastColumnX))
+                                .arg(kEmailKid)
+                                .arg(kCMacroKid));
+    parameters.open({area, QString::number(number)});
+    out.parameterHits = parameters.recordCount();
+    out.caption = area + QLatin1Char('[') + QString::number(number) + dm.language.caption(TXT(771)) +
+                  QString::number(out.parameterHits);
+    for (const db::Row& r : parameters.rows())
+        take(r);
+
+    // Instruction texts: the operand as written there, matched as plain text.
+    db::Query texts(d, QStringLiteral("SELECT %1 FROM OPRDESCLISTE o %2"
+                                      "WHERE (o.OPR = '' OR o.OPR IS NULL) AND o.ADRES = ? AND instr(o.DESCRIPTION, ?) > 0 "
+                                      "ORDER BY o.rowid")
+                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("o.OPRTIPID")).arg(kLastColumnX)));
+    texts.open({core::schema::kTextRowAdres, area + QLatin1Char('[') + address + QLatin1Char(']')});
+    out.textHits = texts.recordCount();
+    for (const db::Row& r : texts.rows())
+        take(r);
+    return out;
+}
+
+QString operandDescription(core::TDM1& dm, const QString& area, const QString& address, bool notNumberIsEmpty)
+{
+    if (!dm.D1.isOpen())
+        return {};
+    bool ok = false;
+    int n = address.toInt(&ok, 10);
+    if (!ok) {
+        if (notNumberIsEmpty)
+            return {};
+        n = 0;
+    }
+    return dm.D1
+        .scalar(QStringLiteral("SELECT DESCRIPTION FROM OPRDESCLISTE WHERE OPR = ? AND ADRES = ? AND CPUMODEL = ? "
+                               "ORDER BY rowid LIMIT 1"),
+                {area, n, core::schema::kOperandRowModel})
+        .toString();
+}
+
+QStringList operandAreaCodes(core::TDM1& dm)
+{
+    QStringList out;
+    if (!dm.s1.isOpen())
+        return out;
+    db::Query q(dm.s1, QStringLiteral("SELECT OPRAD FROM oprliste ORDER BY rowid"));
+    q.open();
+    for (const db::Row& r : q.rows())
+        out << r.asString(QStringLiteral("OPRAD"));
+    return out;
+}
+
+// ---- The list --------------------------------------------------------------------------------
+
+FindResultsGrid::FindResultsGrid(QWidget* parent) : QTableWidget(0, 7, parent)
+{
+    setObjectName(QStringLiteral("AdvMesajlar"));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(21);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int widths[] = {82, 100, 170};
+    for (int c = 0; c < 3; ++c)
+        setColumnWidth(c, widths[c]);
+    for (int c = 3; c < 7; ++c)
+        setColumnHidden(c, true);
+}
+
+void FindResultsGrid::MesajInit(const core::Language& language)
+{
+    clearContents();
+    setRowCount(0);
+    setHorizontalHeaderLabels({language.caption(TXT(246)), language.caption(TXT(245)), language.caption(TXT(244)),
+                               QString(), QString(), QString(), QString()});
+    for (int c = 3; c < 7; ++c) {
+        setColumnWidth(c, 0);
+        setColumnHidden(c, true);
+    }
+}
+
+void FindResultsGrid::MesajEkle(const QString& name, const QString& row, const QString& hint, const QString& kind,
+                                const QString& Kx, const QString& Ky, const QString& Layerindex)
+{
+    // Numeric texts compare as numbers, others after them as text; the new row goes after
+    // every row that does not sort after it, as a stable sort of the appended row would.
+    auto less = [](const QString& a, const QString& b) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x < y;
+        if (okA != okB)
+            return okA;
+        return a < b;
+    };
+    int lo = 0, hi = rowCount();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const QTableWidgetItem* it = item(mid, 1);
+        if (less(row, it ? it->text() : QString()))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    insertRow(lo);
+    const QString texts[] = {name, row, hint, kind, Kx, Ky, Layerindex};
+    for (int c = 0; c < 7; ++c)
+        setItem(lo, c, new QTableWidgetItem(texts[c]));
+}
+
+std::optional<FindResultsGrid::Target> FindResultsGrid::resultAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    auto text = [&](int c) { return item(row, c) ? item(row, c)->text() : QString(); };
+    if (text(3) != QLatin1String("F"))
+        return std::nullopt;
+    bool okL = false, okX = false, okY = false;
+    const Target t{text(6).toInt(&okL), text(4).toInt(&okX), text(5).toInt(&okY)};
+    if (!okL || !okX || !okY)
+        return std::nullopt;
+    return t;
+}
+
+// ---- The dialog ------------------------------------------------------------------------------
+
+Tfrm_find::Tfrm_find(core::TDM1& dm, QWidget* parent) : QDialog(parent), dm_(dm)
+{
+    setObjectName(QStringLiteral("frm_find"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    areaLabel = new QLabel(this);
+    addressLabel = new QLabel(this);
+    descriptionLabel = new QLabel(this);
+    areaBox = new QComboBox(this);
+    areaBox->setObjectName(QStringLiteral("areaBox"));
+    areaBox->setEditable(false);
+    addressEdit = new QLineEdit(QStringLiteral("0"), this);
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    descriptionEdit = new QLineEdit(this);
+    descriptionEdit->setObjectName(QStringLiteral("descriptionEdit"));
+    descriptionEdit->setReadOnly(true);
+    grid->addWidget(areaLabel, 0, 0);
+    grid->addWidget(areaBox, 1, 0);
+    grid->addWidget(addressLabel, 0, 1);
+    grid->addWidget(addressEdit, 1, 1);
+    grid->addWidget(descriptionLabel, 2, 0, 1, 2);
+    grid->addWidget(descriptionEdit, 3, 0, 1, 2);
+    findButton = new QPushButton(this);
+    findButton->setObjectName(QStringLiteral("findButton"));
+    findButton->setAutoDefault(false);
+    cancelButton = new QPushButton(this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(findButton);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(findButton, &QPushButton::clicked, this, [this] { runFind(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addressEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const int caret = addressEdit->cursorPosition();
+        addressEdit->setText(t.toUpper());
+        addressEdit->setCursorPosition(caret);
+        refreshDescription();
+    });
+    connect(addressEdit, &QLineEdit::returnPressed, this, [this] { runFind(); });
+    // Choosing an area, or closing the list, moves on to the address.
+    connect(areaBox, &QComboBox::activated, this, [this] {
+        refreshDescription();
+        addressEdit->setFocus();
+        addressEdit->selectAll();
+    });
+    connect(areaBox, &QComboBox::currentTextChanged, this, [this] { refreshDescription(); });
+    areaBox->installEventFilter(this);
+    localise();
+}
+
+void Tfrm_find::localise()
+{
+    const core::Language& l = dm_.language;
+    setWindowTitle(l.caption(TXT(265)));
+    findButton->setText(l.caption(TXT(265)));
+    cancelButton->setText(l.caption(TXT(266)));
+    areaLabel->setText(l.caption(TXT(2410)));
+    addressLabel->setText(l.caption(TXT(2411)));
+    descriptionLabel->setText(l.caption(TXT(2412)));
+}
+
+void Tfrm_find::fillAreas()
+{
+    if (areaBox->count() > 0)
+        return;
+    areaBox->addItems(operandAreaCodes(dm_));
+}
+
+void Tfrm_find::refreshDescription()
+{
+    descriptionEdit->setText(operandDescription(dm_, areaBox->currentText(), addressEdit->text()));
+}
+
+int Tfrm_find::exec()
+{
+    localise();
+    fillAreas();
+    refreshDescription();
+    areaBox->setFocus();
+    return QDialog::exec();
+}
+
+void Tfrm_find::runFind()
+{
+    const QString area = areaBox->currentText();
+    const QString address = addressEdit->text();
+    if (onFind)
+        onFind(area, address);
+    accept();
+}
+
+bool Tfrm_find::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == areaBox && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString t = key->text();
+        if (t.size() == 1 && t.at(0).isDigit()) {
+            addressEdit->setFocus();
+            addressEdit->setText(t);
+            addressEdit->setCursorPosition(1);
+            refreshDescription();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            addressEdit->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace ladder
