@@ -291,12 +291,17 @@ void Tfrm_find::refreshDescription()
     descriptionEdit->setText(operandDescription(dm_, areaBox->currentText(), addressEdit->text()));
 }
 
-int Tfrm_find::exec()
+void Tfrm_find::prepareShow()
 {
     localise();
     fillAreas();
     refreshDescription();
     areaBox->setFocus();
+}
+
+int Tfrm_find::exec()
+{
+    prepareShow();
     return QDialog::exec();
 }
 

@@ -84,7 +84,9 @@ public:
     // the search; the dialog then closes.
     std::function<void(const QString& area, const QString& address)> onFind;
 
-    // Texts, the area list (first show only) and the description; then modal.
+    // Texts, the area list (first show only) and the description, as every show begins.
+    void prepareShow();
+    // prepareShow, then modal.
     int exec() override;
     void localise();
 

@@ -263,6 +263,12 @@ void Tfrm_findreplace::refreshDescriptions()
 
 int Tfrm_findreplace::exec()
 {
+    prepareShow();
+    return QDialog::exec();
+}
+
+void Tfrm_findreplace::prepareShow()
+{
     localise();
     if (findAreaBox->count() == 0) {
         const QSignalBlocker block(findAreaBox);
@@ -277,7 +283,6 @@ int Tfrm_findreplace::exec()
     replaceAddressEdit->setText(QStringLiteral("0"));
     refreshDescriptions();
     findAreaBox->setFocus();
-    return QDialog::exec();
 }
 
 void Tfrm_findreplace::degistir()

@@ -52,6 +52,10 @@ public:
     // Checks and replaces; a failed check focuses its field and leaves the dialog open, else
     // the count is shown (545 none, 543 + n) and the dialog closes.
     void degistir();
+    // Texts, the area list (first show only), both operands MI 0 and their descriptions, as
+    // every activation begins.
+    void prepareShow();
+    // prepareShow, then modal.
     int exec() override;
     void localise();
 
