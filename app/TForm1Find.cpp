@@ -60,7 +60,8 @@ void TForm1::buildFindAndExchange()
     layout->setContentsMargins(0, 0, 0, 0);
     AdvMesajlar = new ladder::FindResultsGrid(frame_.AdvOfficePage5);
     layout->addWidget(AdvMesajlar);
-    connect(AdvMesajlar, &QTableWidget::cellClicked, this, [this](int row, int column) { AdvMesajlarClickCell(row, column); });
+    connect(AdvMesajlar, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { AdvMesajlarClickCell(index.row(), index.column()); });
     MesajInit();
     localiseEditorTools();
 }
@@ -118,12 +119,8 @@ void TForm1::findOperand(const QString& area, const QString& address)
         prompts_.message(e.message(), platform::Prompts::Icon::Error);
         return;
     }
-    MesajInit();
-    AdvMesajlar->setUpdatesEnabled(false);
-    for (const ladder::FindHit& h : found.rows)
-        MesajEkle(h.LayerAd, QString::number(h.row), h.hint, QStringLiteral("F"), QString::number(h.Kx),
-                  QString::number(h.Ky), QString::number(h.Layerindex));
-    AdvMesajlar->setUpdatesEnabled(true);
+    // MesajInit and a MesajEkle per listed hit, at once.
+    AdvMesajlar->showHits(dm_.language, found.rows);
     QTabWidget* pages = frame_.AdvOfficePager2;
     pages->setTabText(pages->indexOf(frame_.AdvOfficePage5), found.caption);
     if (found.cursor)

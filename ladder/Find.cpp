@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QAbstractTableModel>
+
 #include <algorithm>
+#include <array>
 
 using core::TXT;
 
@@ -36,17 +39,16 @@ int decimalOrZero(const QString& text)
 }
 
 // The element, subprogram and instruction columns every hit query selects.
-const QString kHitColumns = QStringLiteral(
-    "k.KId IS NOT NULL AS onCanvas, k.KTipID, k.Kx, k.Ky, l.KeyID IS NOT NULL AS hasLayer, l.LayerAd, l.Layerindex");
-const QString kHitJoins = QStringLiteral(
-    "LEFT JOIN KontakLayout k ON k.KId = %1 AND k.Kx >= 0 AND k.Kx < %2 "
-    "LEFT JOIN Layerlist l ON l.KeyID = k.KPageNo ");
+// Kx is NULL without an element, Layerindex NULL without a subprogram.
+const QString kHitColumns = QStringLiteral("k.KTipID, k.Kx, k.Ky, l.Layerindex, l.LayerAd");
+const QString kHitJoins = QStringLiteral("LEFT JOIN KontakLayout k ON k.KId = %1 LEFT JOIN Layerlist l ON l.KeyID = k.KPageNo ");
 
 } // namespace
 
 FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop)
 {
     FindOutcome out;
+    out.rows.reserve(256);
     const int number = decimalOrZero(address);
     db::Database& d = dm.D1;
 
@@ -62,19 +64,25 @@ FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& addr
         }
     }
 
+    // Columns by position, as kHitColumns lists them.
     auto take = [&](const db::Row& r) {
-        if (!r.asBool(QStringLiteral("onCanvas")) || !r.asBool(QStringLiteral("hasLayer")))
+        const QVariant x = r.value(1);
+        const QVariant layer = r.value(3);
+        if (x.isNull() || layer.isNull())
             return;
-        const auto hint = hints.constFind(r.asInteger(QStringLiteral("KTipID")));
+        const int Kx = x.toInt();
+        if (Kx < 0 || Kx >= kLastColumnX)
+            return;
+        const auto hint = hints.constFind(r.value(0).toInt());
         if (hint == hints.constEnd())
             return;
         FindHit h;
-        h.LayerAd = r.asString(QStringLiteral("LayerAd"));
-        h.Kx = r.asInteger(QStringLiteral("Kx"));
-        h.Ky = r.asInteger(QStringLiteral("Ky"));
+        h.LayerAd = r.value(4).toString();
+        h.Kx = Kx;
+        h.Ky = r.value(2).toInt();
         h.row = h.Ky / RowPitch + 1;
         h.hint = hint.value();
-        h.Layerindex = r.asInteger(QStringLiteral("Layerindex"));
+        h.Layerindex = layer.toInt();
         if (!out.cursor && h.Layerindex == activeLayer && h.Ky > cursorTop)
             out.cursor = std::pair(h.Kx, h.Ky);
         out.rows.push_back(std::move(h));
@@ -82,9 +90,9 @@ FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& addr
 
     // Parameters; the placeholders of the e-mail and C macro elements are left out.
     db::Query parameters(d, QStringLiteral("SELECT %1 FROM KontakParList p %2"
-                                           "WHERE p.Opr = ? AND p.AdresStr = ? AND NOT EXISTS (SELECT 1 FROM KontakLayout e "
-                                           "WHERE e.KId = p.KeyKontId AND e.KTipID IN (%3, %4)) ORDER BY p.rowid")
-                                .arg(kHitColumns, kHitJoins.arg(QStringLiteral("p.KeyKontId")).arg(kLastColumnX))
+                                           "WHERE p.Opr = ? AND p.AdresStr = ? AND (k.KTipID IS NULL OR k.KTipID NOT IN (%3, %4)) "
+                                           "ORDER BY p.rowid")
+                                .arg(kHitColumns, kHitJoins.arg(QStringLiteral("p.KeyKontId")))
                                 .arg(kEmailKid)
                                 .arg(kCMacroKid));
     parameters.open({area, QString::number(number)});
@@ -98,7 +106,7 @@ FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& addr
     db::Query texts(d, QStringLiteral("SELECT %1 FROM OPRDESCLISTE o %2"
                                       "WHERE (o.OPR = '' OR o.OPR IS NULL) AND o.ADRES = ? AND instr(o.DESCRIPTION, ?) > 0 "
                                       "ORDER BY o.rowid")
-                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("o.OPRTIPID")).arg(kLastColumnX)));
+                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("o.OPRTIPID"))));
     texts.open({core::schema::kTextRowAdres, area + QLatin1Char('[') + address + QLatin1Char(']')});
     out.textHits = texts.recordCount();
     for (const db::Row& r : texts.rows())
@@ -138,13 +146,88 @@ QStringList operandAreaCodes(core::TDM1& dm)
 
 // ---- The list --------------------------------------------------------------------------------
 
-FindResultsGrid::FindResultsGrid(QWidget* parent) : QTableWidget(0, 7, parent)
+namespace {
+
+// Column 1 as a number: numeric texts before the others, which compare as text.
+struct SortKey {
+    bool numeric = false;
+    double value = 0;
+    QString text;
+    static SortKey of(const QString& t)
+    {
+        SortKey k;
+        k.value = t.toDouble(&k.numeric);
+        if (!k.numeric)
+            k.text = t;
+        return k;
+    }
+    bool operator<(const SortKey& o) const
+    {
+        if (numeric && o.numeric)
+            return value < o.value;
+        if (numeric != o.numeric)
+            return numeric;
+        return text < o.text;
+    }
+};
+
+} // namespace
+
+class FindResultsGrid::Model : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    struct Row {
+        std::array<QString, 7> texts;
+        SortKey key;
+    };
+    std::vector<Row> rows;
+    QStringList headers{QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(rows.size()))
+            return {};
+        return rows[size_t(index.row())].texts[size_t(index.column())];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7)
+            return {};
+        return headers.at(section);
+    }
+    void reset(std::vector<Row> r)
+    {
+        beginResetModel();
+        rows = std::move(r);
+        endResetModel();
+    }
+    void insert(Row r)
+    {
+        // After every row that does not sort after it, as a stable sort of the appended row.
+        const auto at = std::upper_bound(rows.begin(), rows.end(), r.key, [](const SortKey& k, const Row& x) { return k < x.key; });
+        const int n = int(at - rows.begin());
+        beginInsertRows({}, n, n);
+        rows.insert(at, std::move(r));
+        endInsertRows();
+    }
+    void setHeaders(const QStringList& h)
+    {
+        headers = h;
+        emit headerDataChanged(Qt::Horizontal, 0, 6);
+    }
+};
+
+FindResultsGrid::FindResultsGrid(QWidget* parent) : QTableView(parent), model_(new Model(this))
 {
     setObjectName(QStringLiteral("AdvMesajlar"));
+    setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(21);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const int widths[] = {82, 100, 170};
@@ -154,12 +237,13 @@ FindResultsGrid::FindResultsGrid(QWidget* parent) : QTableWidget(0, 7, parent)
         setColumnHidden(c, true);
 }
 
+FindResultsGrid::~FindResultsGrid() = default;
+
 void FindResultsGrid::MesajInit(const core::Language& language)
 {
-    clearContents();
-    setRowCount(0);
-    setHorizontalHeaderLabels({language.caption(TXT(246)), language.caption(TXT(245)), language.caption(TXT(244)),
-                               QString(), QString(), QString(), QString()});
+    model_->reset({});
+    model_->setHeaders({language.caption(TXT(246)), language.caption(TXT(245)), language.caption(TXT(244)), QString(),
+                        QString(), QString(), QString()});
     for (int c = 3; c < 7; ++c) {
         setColumnWidth(c, 0);
         setColumnHidden(c, true);
@@ -169,42 +253,46 @@ void FindResultsGrid::MesajInit(const core::Language& language)
 void FindResultsGrid::MesajEkle(const QString& name, const QString& row, const QString& hint, const QString& kind,
                                 const QString& Kx, const QString& Ky, const QString& Layerindex)
 {
-    // Numeric texts compare as numbers, others after them as text; the new row goes after
-    // every row that does not sort after it, as a stable sort of the appended row would.
-    auto less = [](const QString& a, const QString& b) {
-        bool okA = false, okB = false;
-        const double x = a.toDouble(&okA);
-        const double y = b.toDouble(&okB);
-        if (okA && okB)
-            return x < y;
-        if (okA != okB)
-            return okA;
-        return a < b;
-    };
-    int lo = 0, hi = rowCount();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const QTableWidgetItem* it = item(mid, 1);
-        if (less(row, it ? it->text() : QString()))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    insertRow(lo);
-    const QString texts[] = {name, row, hint, kind, Kx, Ky, Layerindex};
-    for (int c = 0; c < 7; ++c)
-        setItem(lo, c, new QTableWidgetItem(texts[c]));
+    model_->insert(Model::Row{{name, row, hint, kind, Kx, Ky, Layerindex}, SortKey::of(row)});
 }
+
+void FindResultsGrid::showHits(const core::Language& language, const std::vector<FindHit>& hits)
+{
+    MesajInit(language);
+    std::vector<Model::Row> rows;
+    rows.reserve(hits.size());
+    const QString mark = QStringLiteral("F");
+    for (const FindHit& h : hits) {
+        Model::Row r{{h.LayerAd, QString::number(h.row), h.hint, mark, QString::number(h.Kx), QString::number(h.Ky),
+                      QString::number(h.Layerindex)},
+                     {}};
+        r.key.numeric = true;
+        r.key.value = h.row;
+        rows.push_back(std::move(r));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Model::Row& a, const Model::Row& b) { return a.key < b.key; });
+    model_->reset(std::move(rows));
+}
+
+int FindResultsGrid::rowCount() const { return model_->rowCount(); }
+
+QString FindResultsGrid::text(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= 7)
+        return {};
+    return model_->rows[size_t(row)].texts[size_t(column)];
+}
+
+QString FindResultsGrid::headerText(int column) const { return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); }
 
 std::optional<FindResultsGrid::Target> FindResultsGrid::resultAt(int row) const
 {
     if (row < 0 || row >= rowCount())
         return std::nullopt;
-    auto text = [&](int c) { return item(row, c) ? item(row, c)->text() : QString(); };
-    if (text(3) != QLatin1String("F"))
+    if (text(row, 3) != QLatin1String("F"))
         return std::nullopt;
     bool okL = false, okX = false, okY = false;
-    const Target t{text(6).toInt(&okL), text(4).toInt(&okX), text(5).toInt(&okY)};
+    const Target t{text(row, 6).toInt(&okL), text(row, 4).toInt(&okX), text(row, 5).toInt(&okY)};
     if (!okL || !okX || !okY)
         return std::nullopt;
     return t;

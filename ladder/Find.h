@@ -5,7 +5,7 @@
 
 #include <QDialog>
 #include <QString>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <functional>
 #include <optional>
@@ -52,10 +52,12 @@ struct FindOutcome {
 // first listed hit in subprogram `activeLayer` below `cursorTop`.
 FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop);
 
-// The find-results list: seven columns, the last four hidden; every cell is text.
-class FindResultsGrid : public QTableWidget {
+// The find-results list: seven columns, the last four hidden; every cell is text. A view
+// over a model of its own, so that thousands of hits are listed at once.
+class FindResultsGrid : public QTableView {
 public:
     explicit FindResultsGrid(QWidget* parent = nullptr);
+    ~FindResultsGrid() override;
 
     // Header row only, headers 246/245/244, widths 82/100/170, columns 3 to 6 hidden.
     void MesajInit(const core::Language& language);
@@ -63,11 +65,22 @@ public:
     // order they were added.
     void MesajEkle(const QString& name, const QString& row, const QString& hint, const QString& kind,
                    const QString& Kx, const QString& Ky, const QString& Layerindex);
+    // The list of a search: MesajInit, then the hits as rows marked "F", in the order a
+    // MesajEkle of each would leave them (sorted by row number, ties in search order).
+    void showHits(const core::Language& language, const std::vector<FindHit>& hits);
+
+    int rowCount() const;
+    QString text(int row, int column) const;
+    QString headerText(int column) const;
     // The result of a row marked "F": (Layerindex, Kx, Ky); nullopt for any other row.
     struct Target {
         int Layerindex, Kx, Ky;
     };
     std::optional<Target> resultAt(int row) const;
+
+private:
+    class Model;
+    Model* model_;
 };
 
 // The find dialog: created once; the area and the address are kept between shows.

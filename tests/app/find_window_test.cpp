@@ -64,8 +64,8 @@ TEST_F(FindWindowTest, TheSearchFillsTheListAndAClickShowsTheElement)
 
     ladder::FindResultsGrid* list = form->AdvMesajlar;
     ASSERT_EQ(list->rowCount(), 3);
-    EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("2"));
-    EXPECT_EQ(list->item(2, 0)->text(), QStringLiteral("Other"));
+    EXPECT_EQ(list->text(0, 1), QStringLiteral("2"));
+    EXPECT_EQ(list->text(2, 0), QStringLiteral("Other"));
     QTabWidget* pages = form->frame().AdvOfficePager2;
     EXPECT_EQ(pages->currentWidget(), form->frame().AdvOfficePage5);
     EXPECT_EQ(pages->tabText(pages->indexOf(form->frame().AdvOfficePage5)), "MB[3" + text(771) + "3");

@@ -81,11 +81,11 @@ TEST_F(FindTest, ParametersAndTextsAreListedSortedByRowWithTheCaption)
     ASSERT_EQ(grid.rowCount(), 3);
     QStringList shown;
     for (int r = 0; r < 3; ++r)
-        shown << grid.item(r, 1)->text() + ":" + grid.item(r, 2)->text() + ":" + grid.item(r, 0)->text();
+        shown << grid.text(r, 1) + ":" + grid.text(r, 2) + ":" + grid.text(r, 0);
     const QString main = dm->language.caption(core::TXT(234));
     EXPECT_EQ(shown, (QStringList{"1:" + hint(2) + ":" + main, "2:" + hint(72) + ":" + main, "3:" + hint(2) + ":" + main}));
-    EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), text(246));
-    EXPECT_EQ(grid.horizontalHeaderItem(2)->text(), text(244));
+    EXPECT_EQ(grid.headerText(0), text(246));
+    EXPECT_EQ(grid.headerText(2), text(244));
     EXPECT_EQ(grid.columnWidth(1), 100);
     for (int c = 3; c < 7; ++c)
         EXPECT_TRUE(grid.isColumnHidden(c));
