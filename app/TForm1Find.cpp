@@ -74,6 +74,7 @@ ladder::Tfrm_find& TForm1::frm_find()
     if (!frmFind_) {
         frmFind_ = new ladder::Tfrm_find(dm_, this);
         frmFind_->onFind = [this](const QString& area, const QString& address) { findOperand(area, address); };
+        frmFind_->describe = [this](const QString& area, const QString& address) { return DescVer(area, address); };
     }
     return *frmFind_;
 }

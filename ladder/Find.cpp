@@ -114,24 +114,6 @@ FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& addr
     return out;
 }
 
-QString operandDescription(core::TDM1& dm, const QString& area, const QString& address, bool notNumberIsEmpty)
-{
-    if (!dm.D1.isOpen())
-        return {};
-    bool ok = false;
-    int n = address.toInt(&ok, 10);
-    if (!ok) {
-        if (notNumberIsEmpty)
-            return {};
-        n = 0;
-    }
-    return dm.D1
-        .scalar(QStringLiteral("SELECT DESCRIPTION FROM OPRDESCLISTE WHERE OPR = ? AND ADRES = ? AND CPUMODEL = ? "
-                               "ORDER BY rowid LIMIT 1"),
-                {area, n, core::schema::kOperandRowModel})
-        .toString();
-}
-
 QStringList operandAreaCodes(core::TDM1& dm)
 {
     QStringList out;
@@ -376,7 +358,8 @@ void Tfrm_find::fillAreas()
 
 void Tfrm_find::refreshDescription()
 {
-    descriptionEdit->setText(operandDescription(dm_, areaBox->currentText(), addressEdit->text()));
+    descriptionEdit->setText(describe ? describe(areaBox->currentText(), QString::number(decimalOrZero(addressEdit->text())))
+                                      : QString());
 }
 
 void Tfrm_find::prepareShow()

@@ -88,6 +88,10 @@ class Tfrm_find : public QDialog {
 public:
     Tfrm_find(core::TDM1& dm, QWidget* parent = nullptr);
 
+    // The description of an operand (LadderEditor::DescVer); the address reaches it as a
+    // number, 0 when the text is not one. Empty: no description.
+    std::function<QString(const QString& area, const QString& address)> describe;
+
     // The search over the project database (see findOperand).
     static FindOutcome bul(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop)
     {
@@ -122,10 +126,6 @@ private:
     void fillAreas();
     core::TDM1& dm_;
 };
-
-// The description of an operand row of `area` at `address` (0 when not a number); empty
-// when there is none. Also the replacement dialog's lookup, which passes `notNumberIsEmpty`.
-QString operandDescription(core::TDM1& dm, const QString& area, const QString& address, bool notNumberIsEmpty = false);
 
 // The OPRAD of every oprliste row in catalogue order.
 QStringList operandAreaCodes(core::TDM1& dm);

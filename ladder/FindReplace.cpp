@@ -257,8 +257,9 @@ void Tfrm_findreplace::combo2refresh()
 
 void Tfrm_findreplace::refreshDescriptions()
 {
-    findDescriptionEdit->setText(operandDescription(dm_, findAreaBox->currentText(), findAddressEdit->text(), true));
-    replaceDescriptionEdit->setText(operandDescription(dm_, replaceAreaBox->currentText(), replaceAddressEdit->text(), true));
+    // Empty for an address that is not a whole number.
+    findDescriptionEdit->setText(editor_.DescVer(findAreaBox->currentText(), findAddressEdit->text()));
+    replaceDescriptionEdit->setText(editor_.DescVer(replaceAreaBox->currentText(), replaceAddressEdit->text()));
 }
 
 int Tfrm_findreplace::exec()

@@ -58,8 +58,17 @@ TEST_F(FindWindowTest, TheSearchFillsTheListAndAClickShowsTheElement)
     ladder::Tfrm_find& dialog = form->frm_find();
     dialog.prepareShow();
     ASSERT_GT(dialog.areaBox->count(), 10);
+    dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET DESCRIPTION = ? WHERE CPUMODEL = '1' AND OPR = 'MB' AND ADRES = ?"),
+                {QStringLiteral("Pump on"), 3});
+    dm->D1.exec(QStringLiteral("UPDATE OPRDESCLISTE SET DESCRIPTION = ? WHERE CPUMODEL = '1' AND OPR = 'MB' AND ADRES = ?"),
+                {QStringLiteral("First bit"), 0});
     dialog.areaBox->setCurrentText(QStringLiteral("MB"));
+    dialog.addressEdit->setText(QStringLiteral("X"));
+    dialog.refreshDescription();
+    EXPECT_EQ(dialog.descriptionEdit->text(), QStringLiteral("First bit"));   // not a number: address 0
     dialog.addressEdit->setText(QStringLiteral("3"));
+    dialog.refreshDescription();
+    EXPECT_EQ(dialog.descriptionEdit->text(), QStringLiteral("Pump on"));
     dialog.runFind();
 
     ladder::FindResultsGrid* list = form->AdvMesajlar;
@@ -120,6 +129,10 @@ TEST_F(FindWindowTest, ActionsKeysMenuAndHelpTopics)
     dialog.prepareShow();
     EXPECT_EQ(dialog.findAreaBox->currentText(), QStringLiteral("MI"));
     EXPECT_EQ(dialog.replaceAddressEdit->text(), QStringLiteral("0"));
+    dialog.findAreaBox->setEditText(QStringLiteral("MB"));
+    dialog.findAddressEdit->setText(QStringLiteral("X"));
+    dialog.refreshDescriptions();
+    EXPECT_TRUE(dialog.findDescriptionEdit->text().isEmpty());   // not a number: no description
     dialog.findAreaBox->setEditText(QStringLiteral("MB"));
     dialog.findAddressEdit->setText(QStringLiteral("3"));
     dialog.replaceAreaBox->setEditText(QStringLiteral("SB"));
