@@ -280,6 +280,7 @@ void Tfrm_findreplace::prepareShow()
         findAreaBox->setEditText(QStringLiteral("MI"));
         replaceAreaBox->setEditText(QStringLiteral("MI"));
     }
+    combo2refresh();
     findAddressEdit->setText(QStringLiteral("0"));
     replaceAddressEdit->setText(QStringLiteral("0"));
     refreshDescriptions();

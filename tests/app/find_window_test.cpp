@@ -129,6 +129,8 @@ TEST_F(FindWindowTest, ActionsKeysMenuAndHelpTopics)
     dialog.prepareShow();
     EXPECT_EQ(dialog.findAreaBox->currentText(), QStringLiteral("MI"));
     EXPECT_EQ(dialog.replaceAddressEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.replaceAreaBox->count(), 4);   // MI offers MI, TV, SI, MW
+    EXPECT_EQ(dialog.replaceAreaBox->currentText(), QStringLiteral("MI"));
     dialog.findAreaBox->setEditText(QStringLiteral("MB"));
     dialog.findAddressEdit->setText(QStringLiteral("X"));
     dialog.refreshDescriptions();
