@@ -163,9 +163,11 @@ TEST_F(FindTest, AClickOnAResultShowsItsSubprogramWithTheCursorOnTheElement)
     ASSERT_TRUE(reload());
     FindResultsGrid grid;
     grid.MesajInit(dm->language);
-    grid.MesajEkle("Other", "9", "h", "F", "176", QString::number(rowY(9)), "1");
+    grid.MesajEkle("Other", "3", "h", "F", "176", QString::number(rowY(3)), "1");
     grid.MesajEkle("x", "10", "h", "E", "32", "18", "0");   // not a result row
     grid.MesajEkle("gone", "11", "h", "F", "32", "18", "7"); // no such subprogram
+    EXPECT_EQ(grid.text(0, 1), "3");   // numbers, not texts: 3 before 10 and 11
+    EXPECT_EQ(grid.text(1, 1), "10");
     EXPECT_FALSE(grid.resultAt(-1));
     EXPECT_FALSE(grid.resultAt(1));
     ASSERT_TRUE(grid.resultAt(2));
@@ -181,6 +183,7 @@ TEST_F(FindTest, AClickOnAResultShowsItsSubprogramWithTheCursorOnTheElement)
     EXPECT_EQ(status.text(), QString(17, ' ') + text(214) + "Other");
     ASSERT_NE(editor->AnaScroll, nullptr);
     EXPECT_EQ(editor->AnaScroll->Left(), 176);
-    EXPECT_EQ(editor->AnaScroll->Top(), rowY(9));
+    EXPECT_EQ(editor->AnaScroll->Top(), rowY(3));
+    EXPECT_EQ(view.verticalPosition(), -rowY(3));   // the element's row at the top of the view
     EXPECT_EQ(tree.currentItem(), selected);   // the tree is not changed
 }
