@@ -166,12 +166,14 @@ TEST_F(FindTest, AClickOnAResultShowsItsSubprogramWithTheCursorOnTheElement)
     grid.MesajEkle("Other", "3", "h", "F", "176", QString::number(rowY(3)), "1");
     grid.MesajEkle("x", "10", "h", "E", "32", "18", "0");   // not a result row
     grid.MesajEkle("gone", "11", "h", "F", "32", "18", "7"); // no such subprogram
+    grid.MesajEkle("later", "3", "h", "E", "32", "18", "0"); // after the earlier row of the same number
     EXPECT_EQ(grid.text(0, 1), "3");   // numbers, not texts: 3 before 10 and 11
-    EXPECT_EQ(grid.text(1, 1), "10");
+    EXPECT_EQ(grid.text(1, 0), "later");
+    EXPECT_EQ(grid.text(2, 1), "10");
     EXPECT_FALSE(grid.resultAt(-1));
-    EXPECT_FALSE(grid.resultAt(1));
-    ASSERT_TRUE(grid.resultAt(2));
-    EXPECT_FALSE(editor->jumpToElement(grid.resultAt(2)->Layerindex, 32, 18));
+    EXPECT_FALSE(grid.resultAt(2));
+    ASSERT_TRUE(grid.resultAt(3));
+    EXPECT_FALSE(editor->jumpToElement(grid.resultAt(3)->Layerindex, 32, 18));
     EXPECT_EQ(view.activeLayerIndex(), 0);
 
     const auto t = grid.resultAt(0);
