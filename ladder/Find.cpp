@@ -45,12 +45,35 @@ const QString kHitJoins = QStringLiteral("LEFT JOIN KontakLayout k ON k.KId = %1
 
 } // namespace
 
+db::Query parameterHits(core::TDM1& dm, const QString& area, int number)
+{
+    // The placeholders of the e-mail and C macro elements are left out.
+    db::Query q(dm.D1, QStringLiteral("SELECT %1 FROM KontakParList p %2"
+                                      "WHERE p.Opr = ? AND p.AdresStr = ? AND (k.KTipID IS NULL OR k.KTipID NOT IN (%3, %4)) "
+                                      "ORDER BY p.rowid")
+                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("p.KeyKontId")))
+                           .arg(kEmailKid)
+                           .arg(kCMacroKid));
+    q.open({area, QString::number(number)});
+    return q;
+}
+
+db::Query textHits(core::TDM1& dm, const QString& text)
+{
+    // Plain text: "%" and "_" are characters like any other.
+    db::Query q(dm.D1, QStringLiteral("SELECT %1 FROM OPRDESCLISTE o %2"
+                                      "WHERE (o.OPR = '' OR o.OPR IS NULL) AND o.ADRES = ? AND instr(o.DESCRIPTION, ?) > 0 "
+                                      "ORDER BY o.rowid")
+                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("o.OPRTIPID"))));
+    q.open({core::schema::kTextRowAdres, text});
+    return q;
+}
+
 FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop)
 {
     FindOutcome out;
     out.rows.reserve(256);
     const int number = decimalOrZero(address);
-    db::Database& d = dm.D1;
 
     // The visible instructions and the hints of their texts.
     QHash<int, QString> hints;
@@ -88,26 +111,14 @@ FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& addr
         out.rows.push_back(std::move(h));
     };
 
-    // Parameters; the placeholders of the e-mail and C macro elements are left out.
-    db::Query parameters(d, QStringLiteral("SELECT %1 FROM KontakParList p %2"
-                                           "WHERE p.Opr = ? AND p.AdresStr = ? AND (k.KTipID IS NULL OR k.KTipID NOT IN (%3, %4)) "
-                                           "ORDER BY p.rowid")
-                                .arg(kHitColumns, kHitJoins.arg(QStringLiteral("p.KeyKontId")))
-                                .arg(kEmailKid)
-                                .arg(kCMacroKid));
-    parameters.open({area, QString::number(number)});
+    db::Query parameters = parameterHits(dm, area, number);
     out.parameterHits = parameters.recordCount();
     out.caption = area + QLatin1Char('[') + QString::number(number) + dm.language.caption(TXT(771)) +
                   QString::number(out.parameterHits);
     for (const db::Row& r : parameters.rows())
         take(r);
 
-    // Instruction texts: the operand as written there, matched as plain text.
-    db::Query texts(d, QStringLiteral("SELECT %1 FROM OPRDESCLISTE o %2"
-                                      "WHERE (o.OPR = '' OR o.OPR IS NULL) AND o.ADRES = ? AND instr(o.DESCRIPTION, ?) > 0 "
-                                      "ORDER BY o.rowid")
-                           .arg(kHitColumns, kHitJoins.arg(QStringLiteral("o.OPRTIPID"))));
-    texts.open({core::schema::kTextRowAdres, area + QLatin1Char('[') + address + QLatin1Char(']')});
+    db::Query texts = textHits(dm, area + QLatin1Char('[') + address + QLatin1Char(']'));
     out.textHits = texts.recordCount();
     for (const db::Row& r : texts.rows())
         take(r);
@@ -158,10 +169,28 @@ struct SortKey {
 class FindResultsGrid::Model : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    // A row of a search keeps its hit and writes the numbers when they are shown; a row
+    // added by MesajEkle keeps its seven texts.
     struct Row {
         std::array<QString, 7> texts;
         SortKey key;
+        const FindHit* hit = nullptr;   // into hits
+        QString text(int c) const
+        {
+            if (!hit)
+                return texts[size_t(c)];
+            switch (c) {
+            case 0: return hit->LayerAd;
+            case 1: return QString::number(hit->row);
+            case 2: return hit->hint;
+            case 3: return QStringLiteral("F");
+            case 4: return QString::number(hit->Kx);
+            case 5: return QString::number(hit->Ky);
+            default: return QString::number(hit->Layerindex);
+            }
+        }
     };
+    std::vector<FindHit> hits;
     std::vector<Row> rows;
     QStringList headers{QString(), QString(), QString(), QString(), QString(), QString(), QString()};
 
@@ -171,7 +200,7 @@ public:
     {
         if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(rows.size()))
             return {};
-        return rows[size_t(index.row())].texts[size_t(index.column())];
+        return rows[size_t(index.row())].text(index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -179,10 +208,11 @@ public:
             return {};
         return headers.at(section);
     }
-    void reset(std::vector<Row> r)
+    void reset(std::vector<Row> r, std::vector<FindHit> h = {})
     {
         beginResetModel();
         rows = std::move(r);
+        hits = std::move(h);
         endResetModel();
     }
     void insert(Row r)
@@ -241,19 +271,15 @@ void FindResultsGrid::MesajEkle(const QString& name, const QString& row, const Q
 void FindResultsGrid::showHits(const core::Language& language, const std::vector<FindHit>& hits)
 {
     MesajInit(language);
-    std::vector<Model::Row> rows;
-    rows.reserve(hits.size());
-    const QString mark = QStringLiteral("F");
-    for (const FindHit& h : hits) {
-        Model::Row r{{h.LayerAd, QString::number(h.row), h.hint, mark, QString::number(h.Kx), QString::number(h.Ky),
-                      QString::number(h.Layerindex)},
-                     {}};
-        r.key.numeric = true;
-        r.key.value = h.row;
-        rows.push_back(std::move(r));
+    std::vector<FindHit> kept = hits;
+    std::vector<Model::Row> rows(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        rows[i].hit = &kept[i];
+        rows[i].key.numeric = true;
+        rows[i].key.value = kept[i].row;
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Model::Row& a, const Model::Row& b) { return a.key < b.key; });
-    model_->reset(std::move(rows));
+    std::stable_sort(rows.begin(), rows.end(), [](const Model::Row& a, const Model::Row& b) { return a.key.value < b.key.value; });
+    model_->reset(std::move(rows), std::move(kept));   // the rows point into the moved buffer
 }
 
 int FindResultsGrid::rowCount() const { return model_->rowCount(); }
@@ -262,7 +288,7 @@ QString FindResultsGrid::text(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= 7)
         return {};
-    return model_->rows[size_t(row)].texts[size_t(column)];
+    return model_->rows[size_t(row)].text(column);
 }
 
 QString FindResultsGrid::headerText(int column) const { return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); }

@@ -3,6 +3,8 @@
 // inside the texts of the text-carrying instructions; the find dialog Tfrm_find and the
 // find-results list AdvMesajlar below the canvas.
 
+#include "platform/db/Database.h"
+
 #include <QDialog>
 #include <QString>
 #include <QTableView>
@@ -51,6 +53,12 @@ struct FindOutcome {
 // and C macro elements are no use of an operand and are left out. The cursor target is the
 // first listed hit in subprogram `activeLayer` below `cursorTop`.
 FindOutcome findOperand(core::TDM1& dm, const QString& area, const QString& address, int activeLayer, int cursorTop);
+
+// The two queries of the search, run: the parameter rows of (area, number) and the
+// instruction texts that contain `text`, each with its element (KTipID, Kx, Ky) and its
+// subprogram (Layerindex, LayerAd), NULL where there is none, in storage order.
+db::Query parameterHits(core::TDM1& dm, const QString& area, int number);
+db::Query textHits(core::TDM1& dm, const QString& text);
 
 // The find-results list: seven columns, the last four hidden; every cell is text. A view
 // over a model of its own, so that thousands of hits are listed at once.

@@ -1,7 +1,8 @@
 // Find and find and replace on a project of 5,000 elements and 15,000 parameter rows in
 // which one operand (MI 5) is used 2,000 times, each against its floor in the same run:
 //   FindWithList     the search with the results list filled and sorted
-//   FindQueries      its two queries alone (parameters, instruction texts)
+//   FindQueries      its two queries alone (parameters, instruction texts), bare selects
+//   FindOwnQueries   its two queries as the search runs them, with each hit's element and subprogram
 //   Replace          MI 5 -> MW 7 (and back): counters, rows, boxes and descriptions
 //   ReplaceUpdate    one bound UPDATE of those rows
 //
@@ -110,7 +111,7 @@ void FindWithList(benchmark::State& state)
         state.SkipWithError("wrong number of rows listed");
     state.counters["rows"] = double(listed);
 }
-BENCHMARK(FindWithList)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FindWithList)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void FindQueries(benchmark::State& state)
 {
@@ -127,7 +128,21 @@ void FindQueries(benchmark::State& state)
     }
     state.counters["rows"] = hits;
 }
-BENCHMARK(FindQueries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(FindQueries)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The search's own two queries, as it runs them (with the element and subprogram of each hit).
+void FindOwnQueries(benchmark::State& state)
+{
+    FindEnvironment& env = environment();
+    int hits = 0;
+    for (auto _ : state) {
+        const db::Query parameters = ladder::parameterHits(*env.dm, QStringLiteral("MI"), 5);
+        const db::Query texts = ladder::textHits(*env.dm, QStringLiteral("MI[5]"));
+        hits = parameters.recordCount() + texts.recordCount();
+    }
+    state.counters["rows"] = hits;
+}
+BENCHMARK(FindOwnQueries)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void Replace(benchmark::State& state)
 {
