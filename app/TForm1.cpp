@@ -20,6 +20,7 @@
 #include "ladder/Pickers.h"
 #include "ladder/Replacement.h"
 #include "ladder/RowsColumns.h"
+#include "ladder/SubprogramExchange.h"
 #include "ladder/TfrmFBParams.h"
 #include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
@@ -124,12 +125,18 @@ public:
         form_.frmAbout();
         form_.frmPrint();
         form_.frmKonfig();
+        form_.frm_find();
+        form_.frm_findreplace();
     }
     void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
     void formLngInit() override { form_.formLngInit(); }
     void recentListChanged() override { form_.dosyalistetara(); }
-    void prepareGrids() override { form_.frame_.AdvStringGrid1->compilemesajinit(form_.dm_.language); }
+    void prepareGrids() override
+    {
+        form_.MesajInit();
+        form_.frame_.AdvStringGrid1->compilemesajinit(form_.dm_.language);
+    }
     void setSimulationAvailable(bool available) override { form_.setSimulationAvailable(available); }
     bool loadProject() override { return form_.projeyukle(); }
 
@@ -165,6 +172,7 @@ TForm1::TForm1(core::TDM1& dm, core::ProcessState& state, platform::Settings& se
     buildEditor();
     lifecycleView_ = std::make_unique<LifecycleBridge>(*this);
     lifecycle_ = std::make_unique<core::ProjectLifecycle>(dm_, prompts_, *clock_, *lifecycleView_, &settings_);
+    buildFindAndExchange();
     hooks.saveQuestion = [this] { return asksave() != 0; };
     hooks.closeProject = [this] { Sistem_Kapat(); };
     hooks.openVerified = [this](const QString& path) {
@@ -704,13 +712,15 @@ void TForm1::LadderPrint()
 
 void TForm1::AdvStringGrid1Click()
 {
-    compiler::ErrorJump jump;
-    jump.showLayer = [this](int layer) { editor_->switchToLayer(layer, false); };
-    jump.setTitle = [this](const QString& caption) { Label1->setText(caption); };
-    jump.AnaScrollPozisyonla = [this](int x, int y) { editor_->AnaScrollPozisyonla(x, y); };
-    jump.setVerticalOrigin = [this](int origin) { PanEkran->setVerticalPosition(origin); };
-    jump.clearShapeInsertion = [this] { PanEkran->cancelAction(); };
-    frame_.AdvStringGrid1->AdvStringGrid1Click(dm_.D1, dm_.language, jump);
+    const std::optional<compiler::BuildErrorRow> row = frame_.AdvStringGrid1->selectedErrorRow();
+    if (!row)
+        return;
+    bool okL = false, okX = false, okY = false;
+    const int L = row->Layerindex.toInt(&okL);
+    const int X = row->Kx.toInt(&okX);
+    const int Y = row->Ky.toInt(&okY);
+    if (okL && okX && okY)
+        editor_->jumpToElement(L, X, Y);   // the row of an element that is gone does nothing
 }
 
 void TForm1::CategoryButtons1ButtonClicked(const ladder::PaletteButtonData& button)

@@ -69,7 +69,12 @@ class TfrmAltKomutSec;
 class TfrmFBParams;
 class TfrmKomutSec;
 class ElementEditing;
+class FindResultsGrid;
+class SubprogramExchange;
 class Tfrm_AdresGiris;
+class Tfrm_find;
+class Tfrm_findreplace;
+struct FindOutcome;
 class LadderEditor;
 class OperandTablePage;
 class TfrmImageLib;
@@ -338,6 +343,26 @@ public:
     void ActUploadExecute();
     void MenuItem4Click();
     void PLCFirmwareDosyadanykle1Click();
+    // ---- Subprogram files, find, find and replace ---------------------------------------
+    void ACTExportExecute();
+    void ACTImportExecute();
+    QAction* ACTExport = nullptr;
+    QAction* ACTImport = nullptr;
+    // Ctrl+F and Ctrl+R on the editor page; neither is refused while the link or the
+    // simulation runs.
+    void Act_FindExecute();
+    void AcrReplaceExecute();
+    QAction* Act_Find = nullptr;
+    QAction* AcrReplace = nullptr;
+    ladder::Tfrm_find& frm_find();
+    ladder::Tfrm_findreplace& frm_findreplace();
+    ladder::FindResultsGrid* AdvMesajlar = nullptr;   // the find results, on AdvOfficePage5
+    void MesajInit();
+    void MesajEkle(const QString& name, const QString& row, const QString& hint, const QString& kind, const QString& Kx,
+                   const QString& Ky, const QString& Layerindex);
+    void AdvMesajlarClickCell(int row, int column);
+    // The search of the find dialog, its results in the list and the cursor's new place.
+    void findOperand(const QString& area, const QString& address);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -370,6 +395,10 @@ private:
     std::unique_ptr<ladder::ElementEditing> editing_;
     ladder::Tfrm_AdresGiris* frmAdresGiris_ = nullptr;
     void buildEditingCommands();
+    void buildFindAndExchange();
+    std::unique_ptr<ladder::SubprogramExchange> exchange_;
+    ladder::Tfrm_find* frmFind_ = nullptr;
+    ladder::Tfrm_findreplace* frmFindReplace_ = nullptr;
     std::unique_ptr<ladder::KeyboardEditing> keyboard_;
     std::unique_ptr<ladder::RowsColumns> rows_;
     std::unique_ptr<ladder::ClipboardCommands> clip_;

@@ -63,10 +63,4 @@ std::optional<BuildErrorRow> BuildErrorGrid::selectedErrorRow() const
     return row;
 }
 
-bool BuildErrorGrid::AdvStringGrid1Click(db::Database& project, const core::Language& language, const ErrorJump& jump)
-{
-    const std::optional<BuildErrorRow> row = selectedErrorRow();
-    return row && jumpToError(*row, project, language, jump);
-}
-
 } // namespace compiler

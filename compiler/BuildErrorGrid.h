@@ -22,9 +22,6 @@ public:
     void setErrorRows(const QList<BuildErrorRow>& rows);
     // The row of the current selection; nullopt when no data row is selected.
     std::optional<BuildErrorRow> selectedErrorRow() const;
-    // AdvStringGrid1Click: jumps to the element of the selected row. False when no row is
-    // selected or its element is gone.
-    bool AdvStringGrid1Click(db::Database& project, const core::Language& language, const ErrorJump& jump);
 };
 
 } // namespace compiler

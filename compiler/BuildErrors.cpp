@@ -79,31 +79,4 @@ QList<BuildErrorRow> compilerhatagoster(db::Database& project, db::Database& cat
     return rows;
 }
 
-bool jumpToError(const BuildErrorRow& row, db::Database& project, const core::Language& language,
-                 const ErrorJump& jump)
-{
-    bool okL = false, okX = false, okY = false;
-    const int L = row.Layerindex.toInt(&okL);
-    const int X = row.Kx.toInt(&okX);
-    const int Y = row.Ky.toInt(&okY);
-    if (!okL || !okX || !okY)
-        return false;
-    db::Query layer(project, QStringLiteral("Select LayerAd from Layerlist where Layerindex=?"));
-    layer.open({L});
-    if (layer.eof())
-        return false;
-    const QString name = layer.row().asString(QStringLiteral("LayerAd"));
-    if (jump.showLayer)
-        jump.showLayer(L);
-    if (jump.setTitle)
-        jump.setTitle(QString(17, QLatin1Char(' ')) + language.caption(core::TXT(214)) + name);
-    if (jump.AnaScrollPozisyonla)
-        jump.AnaScrollPozisyonla(X, Y);
-    if (jump.setVerticalOrigin)
-        jump.setVerticalOrigin(-Y);
-    if (jump.clearShapeInsertion)
-        jump.clearShapeInsertion();
-    return true;
-}
-
 } // namespace compiler

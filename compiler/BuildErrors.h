@@ -73,24 +73,6 @@ struct BuildErrorRow {
 QList<BuildErrorRow> compilerhatagoster(db::Database& project, db::Database& catalogue, const core::Language& language,
                                         const BuildErrorList& errors);
 
-// What the jump asks of the ladder editor.
-struct ErrorJump {
-    // Hide the active layer, show layer L and make it active, discard the keyboard cursor
-    // and rebuild it on that layer (ScrollOluştur).
-    std::function<void(int layerIndex)> showLayer;
-    // The caption of Label1.
-    std::function<void(const QString& caption)> setTitle;
-    // Put the keyboard cursor on the element and scroll to it (AnaScrollPozisyonla).
-    std::function<void(int x, int y)> AnaScrollPozisyonla;
-    // The canvas's vertical origin (the element's row at the top of the view).
-    std::function<void(int originY)> setVerticalOrigin;
-    // Clear the canvas's shape-insertion mode.
-    std::function<void()> clearShapeInsertion;
-};
-
-// Jumps to the element of a grid row (AdvStringGrid1Click once a data row is selected).
-// A row whose element or subprogram is gone does nothing. False when nothing was done.
-bool jumpToError(const BuildErrorRow& row, db::Database& project, const core::Language& language,
-                 const ErrorJump& jump);
+// A click on a row jumps to its element through the ladder editor (LadderEditor::jumpToElement).
 
 } // namespace compiler

@@ -305,4 +305,29 @@ bool ProjectLifecycle::ActFarkliKaydetExecute()
     return saved;
 }
 
+ProjectLifecycle::ExportSave ProjectLifecycle::exportSaveStep()
+{
+    ProcessState& state = dm_.state();
+    if (state.noFile || state.projectPath.isEmpty())
+        return ExportSave::NoFile;
+    const QDateTime now = clock_.now();
+    if (dm_.s1.isOpen()) {
+        QString author;
+        if (dm_.D1.isOpen() && dm_.D1.hasTable(schema::kProjeData))
+            author = dm_.D1.scalar(QStringLiteral("SELECT Yazan FROM ProjeData ORDER BY rowid LIMIT 1")).toString();
+        RecentList(dm_.s1).enter(state.projectPath, author, now, now);
+        view_.recentListChanged();
+    }
+    closeConnections();
+    const CopyOutcome copy = verifiedCopy(dm_.product().workingCopyPath(), state.projectPath, copyOptions);
+    if (copy.ok())
+        state.projectModified = false;
+    else
+        prompts_.message(dm_.language.caption(TXT(786)), Prompts::Icon::Error);
+    reconnect();
+    if (copy.ok())
+        return ExportSave::Saved;
+    return copy.result == CopyResult::DigestMismatch ? ExportSave::DigestMismatch : ExportSave::CopyFailed;
+}
+
 } // namespace core

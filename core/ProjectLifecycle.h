@@ -66,6 +66,12 @@ public:
     // True when the working copy reached the project file and verified.
     bool ActSaveExecute();
     bool ActFarkliKaydetExecute();
+    // The save step of a subprogram export: the recent-list slot as Save enters it, then the
+    // verified copy of the working copy to the project file without Save's messages. A copy
+    // that fails or does not verify shows 786 as Save does; only a verified copy clears the
+    // modified flag. Without a project file (no-file flag) nothing is copied.
+    enum class ExportSave { Saved, NoFile, CopyFailed, DigestMismatch };
+    ExportSave exportSaveStep();
 
     NewProjectEditorHooks newProjectHooks;
     CopyOptions copyOptions;   // tests inject damaged or refused copies

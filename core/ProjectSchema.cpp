@@ -105,15 +105,6 @@ void createSubprogramFileTables(db::Database& database)
     tx.commit();
 }
 
-QString exportIntermediatePath(const QString& subprogramFilePath)
-{
-    if (subprogramFilePath.isEmpty())
-        return {};
-    QString path = subprogramFilePath;
-    path[path.size() - 1] = QLatin1Char('1');
-    return path;
-}
-
 bool isOldFormat(int distRevizyonNo) { return distRevizyonNo <= kOldFormatRevision; }
 
 bool isChecksumRow(int netLayerNo, int netNo)

@@ -46,9 +46,6 @@ void createSubprogramFileTables(db::Database& database);
 inline const QString kProjectExtension = QStringLiteral(".vrp");
 inline const QString kSubprogramExtension = QStringLiteral(".vsr");
 inline const QString kWorkingCopyName = QStringLiteral("temp.pet");
-// The intermediate file of an export: the chosen name with its last character replaced by "1"
-// (x.vsr gives x.vs1).
-QString exportIntermediatePath(const QString& subprogramFilePath);
 
 // Format revision written into DistRevizyonNo of every file this program creates; files
 // of revision kOldFormatRevision or less are read with the older operand and build rules.

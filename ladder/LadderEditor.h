@@ -175,6 +175,11 @@ public:
     void AnaScrollPozisyonla(int x, int y);
     // Switches the cursor's pen between dash-dot and dash-dot-dot (the editor page shown).
     void blinkCursor();
+    // The jump of the find-results list and the build-error grid: shows subprogram
+    // `layerIndex` (its name in Label1), the cursor on (Kx, Ky), that row at the top of the
+    // view, no pending new element. False, with nothing done, when no subprogram has that
+    // index.
+    bool jumpToElement(int layerIndex, int Kx, int Ky);
 
     // ---- Network labels -----------------------------------------------------------------
     // Ctrl+E: adds a label above the cursor's row.

@@ -71,7 +71,7 @@ TEST_F(ErrorGridTest, RowsFollowTheListWithTheElementsPlaces)
     EXPECT_EQ(cols(rows[3]), (QStringList{"4", "", "", "", "gone", "", "", ""}));
 }
 
-TEST_F(ErrorGridTest, GridResetsAndTheClickJumpsToTheElement)
+TEST_F(ErrorGridTest, GridResetsAndGivesTheSelectedRowsPlace)
 {
     BuildErrorGrid grid;
     grid.compilemesajinit(dm->language);
@@ -82,33 +82,23 @@ TEST_F(ErrorGridTest, GridResetsAndTheClickJumpsToTheElement)
     for (int c = 5; c < 8; ++c)
         EXPECT_TRUE(grid.isColumnHidden(c));
 
-    QStringList calls;
-    ErrorJump jump;
-    jump.showLayer = [&](int l) { calls << QStringLiteral("layer %1").arg(l); };
-    jump.setTitle = [&](const QString& t) { calls << QStringLiteral("title ") + t; };
-    jump.AnaScrollPozisyonla = [&](int x, int y) { calls << QStringLiteral("cursor %1 %2").arg(x).arg(y); };
-    jump.setVerticalOrigin = [&](int y) { calls << QStringLiteral("origin %1").arg(y); };
-    jump.clearShapeInsertion = [&] { calls << QStringLiteral("no insertion"); };
-
-    // No row selected: nothing.
+    // No row selected: no row to jump to.
     grid.clearSelection();
     grid.setCurrentCell(-1, -1);
-    EXPECT_FALSE(grid.AdvStringGrid1Click(dm->D1, dm->language, jump));
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(grid.selectedErrorRow());
 
+    // The selected row gives the jump its subprogram and place.
     grid.selectRow(1);
-    EXPECT_TRUE(grid.AdvStringGrid1Click(dm->D1, dm->language, jump));
-    const int y = 18 + 102 * 41;
-    EXPECT_EQ(calls, (QStringList{"layer 1",
-                                  "title " + QString(17, ' ') + dm->language.caption(core::TXT(214)) + "Pumps",
-                                  QStringLiteral("cursor 104 %1").arg(y), QStringLiteral("origin %1").arg(-y),
-                                  "no insertion"}));
+    const std::optional<BuildErrorRow> selected = grid.selectedErrorRow();
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->Layerindex, QStringLiteral("1"));
+    EXPECT_EQ(selected->Kx, QStringLiteral("104"));
+    EXPECT_EQ(selected->Ky, QString::number(18 + 102 * 41));
 
-    // The row of an element that is gone does nothing.
-    calls.clear();
+    // The row of an element that is gone has no place.
     grid.selectRow(3);
-    EXPECT_FALSE(grid.AdvStringGrid1Click(dm->D1, dm->language, jump));
-    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_TRUE(grid.selectedErrorRow());
+    EXPECT_TRUE(grid.selectedErrorRow()->Layerindex.isEmpty());
 
     // A new build starts from the header alone, in the current language.
     dm->language.select(dm->lng, 1);
