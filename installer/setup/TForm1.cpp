@@ -23,39 +23,19 @@ using installer::SetupRun;
 
 TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
                platform::Registry& registry, QWidget* parent)
-    : QWidget(parent), options_(options), launcher_(launcher), prompts_(prompts), registry_(registry)
+    : WizardWindow(parent), options_(options), launcher_(launcher), prompts_(prompts), registry_(registry)
 {
-    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TaloSoft PLC Software Setup"));
     resize(520, 360);
-    auto* layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Yukle);
 
-    auto button = [this](QWidget* parentPage, QBoxLayout* row, const QString& name, int phraseNo, auto slot) {
-        auto* b = new QPushButton(parentPage);
-        b->setObjectName(name);
-        b->setProperty("phrase", phraseNo);
-        row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons_ << b;
-        return b;
-    };
-
     for (int n = 0; n < 8; ++n) {
-        QWidget* p = page(n, QStringLiteral("TabSheet%1").arg(n + 1));
-        auto* v = new QVBoxLayout(p);
-        pageText_[n] = new QLabel(p);
-        pageText_[n]->setObjectName(QStringLiteral("Label%1").arg(n + 1));
-        pageText_[n]->setTextFormat(Qt::RichText);
-        pageText_[n]->setWordWrap(true);
-        v->addWidget(pageText_[n]);
+        QVBoxLayout* v = addPage(n);
+        QWidget* p = v->parentWidget();
         if (n == 0) {
             ComboBox1 = new QComboBox(p);
             ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -85,64 +65,46 @@ TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::
             CheckBox1->setVisible(false);
             v->addWidget(CheckBox1);
         }
-        v->addStretch();
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        v->addLayout(row);
+        QBoxLayout* row = addButtonRow(v);
         switch (n) {
         case 0:
-            button(p, row, QStringLiteral("btnDilOnay"), 2, &TForm1::chooseLanguage);
-            button(p, row, QStringLiteral("btnIptal0"), 3, [this] { cancelFrom(0); });
+            addButton(row, QStringLiteral("btnDilOnay"), 2, [this] { chooseLanguage(); });
+            addButton(row, QStringLiteral("btnIptal0"), 3, [this] { cancelFrom(0); });
             break;
         case 1:
-            button(p, row, QStringLiteral("btnGeri1"), 4, [this] { tabgec(0); });
-            button(p, row, QStringLiteral("btnIleri1"), 5, [this] { tabgec(2); });
-            button(p, row, QStringLiteral("btnIptal1"), 3, [this] { cancelFrom(1); });
+            addButton(row, QStringLiteral("btnGeri1"), 4, [this] { tabgec(0); });
+            addButton(row, QStringLiteral("btnIleri1"), 5, [this] { tabgec(2); });
+            addButton(row, QStringLiteral("btnIptal1"), 3, [this] { cancelFrom(1); });
             break;
         case 2:
-            button(p, row, QStringLiteral("btnGeri2"), 4, [this] { tabgec(1); });
-            button(p, row, QStringLiteral("btnIleri2"), 5, &TForm1::startInstalling);
-            button(p, row, QStringLiteral("btnIptal2"), 3, [this] { cancelFrom(2); });
+            addButton(row, QStringLiteral("btnGeri2"), 4, [this] { tabgec(1); });
+            addButton(row, QStringLiteral("btnIleri2"), 5, [this] { startInstalling(); });
+            addButton(row, QStringLiteral("btnIptal2"), 3, [this] { cancelFrom(2); });
             break;
         case 3:
-            button(p, row, QStringLiteral("btnGeri3"), 4, [] {})->setEnabled(false);
-            button(p, row, QStringLiteral("btnIleri3"), 5, [] {})->setEnabled(false);
-            button(p, row, QStringLiteral("btnIptal3"), 3, [this] { cancelFrom(3); });
+            addButton(row, QStringLiteral("btnGeri3"), 4, [] {})->setEnabled(false);
+            addButton(row, QStringLiteral("btnIleri3"), 5, [] {})->setEnabled(false);
+            addButton(row, QStringLiteral("btnIptal3"), 3, [this] { cancelFrom(3); });
             break;
         case 4:
-            button(p, row, QStringLiteral("btnBitir4"), 11, &TForm1::finish);
+            addButton(row, QStringLiteral("btnBitir4"), 11, [this] { finish(); });
             break;
         case 5:
-            button(p, row, QStringLiteral("btnEvet5"), 14, [this] { tabgec(6); });
-            button(p, row, QStringLiteral("btnHayir5"), 15, &TForm1::answerNo);
+            addButton(row, QStringLiteral("btnEvet5"), 14, [this] { tabgec(6); });
+            addButton(row, QStringLiteral("btnHayir5"), 15, [this] { answerNo(); });
             break;
         case 6:
-            button(p, row, QStringLiteral("btnBitir6"), 11, [this] { ended_ = true; close(); });
+            addButton(row, QStringLiteral("btnBitir6"), 11, [this] { ended_ = true; close(); });
             break;
         case 7:
-            button(p, row, QStringLiteral("btnTekrar7"), 5, &TForm1::processCheck);
-            button(p, row, QStringLiteral("btnIptal7"), 3, [this] { cancelFrom(7); });
+            addButton(row, QStringLiteral("btnTekrar7"), 5, [this] { processCheck(); });
+            addButton(row, QStringLiteral("btnIptal7"), 3, [this] { cancelFrom(7); });
             break;
         }
     }
 }
 
 TForm1::~TForm1() = default;
-
-QWidget* TForm1::page(int n, const QString& name)
-{
-    auto* p = new QWidget(PageControl1);
-    p->setObjectName(name);
-    PageControl1->addTab(p, QString::number(n));
-    return p;
-}
-
-void TForm1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!shown_)
-        FormShow();
-}
 
 void TForm1::FormShow()
 {
@@ -173,20 +135,11 @@ void TForm1::KomponentDilTazele()
     for (int n = 0; n < 8; ++n)
         pageText_[n]->setText(phrase(pagePhrases[n]));
     for (QPushButton* b : buttons_)
-        b->setText(phrase(b->property("phrase").toInt()));
+        b->setText(phrase(buttonPhrase(b)));
     CheckBox1->setText(phrase(13));
     lblKullanici->setText(phrase(8));
     lblKurum->setText(phrase(9));
 }
-
-void TForm1::tabgec(int n)
-{
-    for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabVisible(i, i == n);
-    PageControl1->setCurrentIndex(n);
-}
-
-int TForm1::currentPage() const { return PageControl1->currentIndex(); }
 
 int TForm1::ProsesSay(const QString& name) const
 {

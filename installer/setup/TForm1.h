@@ -7,9 +7,8 @@
 #include "installer/common/Launcher.h"
 #include "installer/common/PackageDatabase.h"
 #include "installer/common/PackageRules.h"
+#include "installer/common/WizardWindow.h"
 #include "installer/setup/SetupRun.h"
-
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -37,18 +36,15 @@ struct Options {
     QString languagePassword;            // of the language databases
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public installer::WizardWindow {
     Q_OBJECT
 public:
     TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
            platform::Registry& registry, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The set-up of the first showing; called by the first show event.
-    void FormShow();
+    void FormShow() override;
     void KomponentDilTazele();
-    void tabgec(int page);
-    int currentPage() const;
     // Whether the window has ended the program (finish, or the aborted page's finish).
     bool ended() const { return ended_; }
 
@@ -64,11 +60,7 @@ public slots:
     // One step of the installation (the timer's slot).
     void Yukle();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QWidget* page(int n, const QString& name);
     void chooseLanguage();
     void processCheck();
     void startInstalling();
@@ -85,12 +77,9 @@ private:
     installer::PackageDatabase package_;
     std::unique_ptr<installer::SetupRun> run_;
     installer::Phrases phrases_;
-    bool shown_ = false;
     bool ended_ = false;
 
-    QTabWidget* PageControl1 = nullptr;
     QTimer* Timer1 = nullptr;
-    QLabel* pageText_[8] = {};
     QComboBox* ComboBox1 = nullptr;
     QLineEdit* editKullanici = nullptr;
     QLineEdit* editKurum = nullptr;
@@ -98,7 +87,6 @@ private:
     QLabel* lblKurum = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
-    QList<QPushButton*> buttons_; // each with the phrase number in property "phrase"
 };
 
 } // namespace setup

@@ -21,15 +21,10 @@ using installer::UninstallRun;
 
 TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
                platform::Registry& registry, QWidget* parent)
-    : QWidget(parent), options_(options), launcher_(launcher), prompts_(prompts), registry_(registry)
+    : WizardWindow(parent), options_(options), launcher_(launcher), prompts_(prompts), registry_(registry)
 {
-    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TaloSoft Setup"));
     resize(480, 320);
-    auto* layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -41,53 +36,34 @@ TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::
     Timer2->setInterval(0);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Yukle);
 
-    auto button = [this](QWidget* parentPage, QBoxLayout* row, const QString& name, int phraseNo, auto slot) {
-        auto* b = new QPushButton(parentPage);
-        b->setObjectName(name);
-        b->setProperty("phrase", phraseNo);
-        row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons_ << b;
-        return b;
-    };
     for (int n = 0; n < 7; ++n) {
-        auto* p = new QWidget(PageControl1);
-        p->setObjectName(QStringLiteral("TabSheet%1").arg(n + 1));
-        PageControl1->addTab(p, QString::number(n));
-        auto* v = new QVBoxLayout(p);
-        pageText_[n] = new QLabel(p);
-        pageText_[n]->setObjectName(QStringLiteral("Label%1").arg(n + 1));
-        pageText_[n]->setTextFormat(Qt::RichText);
-        pageText_[n]->setWordWrap(true);
-        v->addWidget(pageText_[n]);
+        QVBoxLayout* v = addPage(n);
+        QWidget* p = v->parentWidget();
         if (n == 3) {
             ProgressBar1 = new QProgressBar(p);
             ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
             v->addWidget(ProgressBar1);
         }
-        v->addStretch();
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        v->addLayout(row);
+        QBoxLayout* row = addButtonRow(v);
         switch (n) {
         case 0:
-            button(p, row, QStringLiteral("btnEvet0"), 14, &TForm1::startRemoval);
-            button(p, row, QStringLiteral("btnHayir0"), 15, &TForm1::end);
+            addButton(row, QStringLiteral("btnEvet0"), 14, [this] { startRemoval(); });
+            addButton(row, QStringLiteral("btnHayir0"), 15, [this] { end(); });
             break;
         case 3:
-            button(p, row, QStringLiteral("btnGeri3"), 4, [] {})->setEnabled(false);
-            button(p, row, QStringLiteral("btnIleri3"), 5, [] {})->setEnabled(false);
-            button(p, row, QStringLiteral("btnIptal3"), 3, &TForm1::cancelRemoval);
+            addButton(row, QStringLiteral("btnGeri3"), 4, [] {})->setEnabled(false);
+            addButton(row, QStringLiteral("btnIleri3"), 5, [] {})->setEnabled(false);
+            addButton(row, QStringLiteral("btnIptal3"), 3, [this] { cancelRemoval(); });
             break;
         case 4:
-            button(p, row, QStringLiteral("btnBitir4"), 11, &TForm1::end);
+            addButton(row, QStringLiteral("btnBitir4"), 11, [this] { end(); });
             break;
         case 5:
-            button(p, row, QStringLiteral("btnEvet5"), 14, [this] { tabgec(6); });
-            button(p, row, QStringLiteral("btnHayir5"), 15, &TForm1::answerNo);
+            addButton(row, QStringLiteral("btnEvet5"), 14, [this] { tabgec(6); });
+            addButton(row, QStringLiteral("btnHayir5"), 15, [this] { answerNo(); });
             break;
         case 6:
-            button(p, row, QStringLiteral("btnBitir6"), 11, &TForm1::end);
+            addButton(row, QStringLiteral("btnBitir6"), 11, [this] { end(); });
             break;
         }
     }
@@ -95,13 +71,6 @@ TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::
 }
 
 TForm1::~TForm1() = default;
-
-void TForm1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!shown_)
-        FormShow();
-}
 
 void TForm1::FormShow()
 {
@@ -128,22 +97,14 @@ void TForm1::KomponentDilTazele()
     pageText_[6]->setText(builtIn("Kaldırma işlemi iptal edildi. TaloSoft'un bir kısmı bilgisayarınızda kalmış olabilir.",
                                   "The removal was cancelled. Parts of TaloSoft may remain on this computer."));
     for (QPushButton* b : buttons_) {
-        const QString t = phrases_.LangVer(b->property("phrase").toInt());
-        b->setText(!t.isEmpty() ? t : b->property("phrase").toInt() == 14 ? builtIn("Evet", "Yes")
-                   : b->property("phrase").toInt() == 15 ? builtIn("Hayır", "No")
-                   : b->property("phrase").toInt() == 11 ? builtIn("Bitir", "Finish")
-                   : b->property("phrase").toInt() == 3 ? builtIn("İptal", "Cancel") : t);
+        const int n = buttonPhrase(b);
+        const QString t = phrases_.LangVer(n);
+        b->setText(!t.isEmpty() ? t : n == 14 ? builtIn("Evet", "Yes")
+                   : n == 15 ? builtIn("Hayır", "No")
+                   : n == 11 ? builtIn("Bitir", "Finish")
+                   : n == 3 ? builtIn("İptal", "Cancel") : t);
     }
 }
-
-void TForm1::tabgec(int n)
-{
-    for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabVisible(i, i == n);
-    PageControl1->setCurrentIndex(n);
-}
-
-int TForm1::currentPage() const { return PageControl1->currentIndex(); }
 
 void TForm1::Timer1Timer()
 {

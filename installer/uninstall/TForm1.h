@@ -6,9 +6,8 @@
 #include "installer/common/Launcher.h"
 #include "installer/common/PackageDatabase.h"
 #include "installer/common/PackageRules.h"
+#include "installer/common/WizardWindow.h"
 #include "installer/uninstall/UninstallRun.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,17 +30,15 @@ struct Options {
     QString packagePassword;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public installer::WizardWindow {
     Q_OBJECT
 public:
     TForm1(const Options& options, installer::Launcher& launcher, platform::Prompts& prompts,
            platform::Registry& registry, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void FormShow();
+    void FormShow() override;
     void KomponentDilTazele();
-    void tabgec(int page);
-    int currentPage() const;
     bool ended() const { return ended_; }
 
     int AktifDil = 2;
@@ -57,9 +54,6 @@ public slots:
     void Timer1Timer();
     // One step of the removal (the step timer's slot).
     void Yukle();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void firstStart();
@@ -77,16 +71,12 @@ private:
     installer::PackageDatabase package_;
     std::unique_ptr<installer::UninstallRun> run_;
     installer::Phrases phrases_;
-    bool shown_ = false;
     bool ended_ = false;
     bool started_ = false;
 
-    QTabWidget* PageControl1 = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
-    QLabel* pageText_[7] = {};
     QProgressBar* ProgressBar1 = nullptr;
-    QList<QPushButton*> buttons_;
 };
 
 } // namespace uninstall

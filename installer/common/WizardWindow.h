@@ -1,0 +1,49 @@
+#pragma once
+// The frame both wizards share: a row of pages with hidden tabs, each page with its rich-text
+// label on top and a row of buttons at the bottom whose captions are package phrases, and a
+// first-show step that runs once.
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QShowEvent;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace installer {
+
+class WizardWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WizardWindow(QWidget* parent = nullptr);
+
+    // The set-up of the first showing; called once by the first show event.
+    virtual void FormShow() = 0;
+    // Shows page `page` alone.
+    void tabgec(int page);
+    int currentPage() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+    // Page n ("TabSheet<n+1>") with its label ("Label<n+1>"); the caller adds what the page
+    // holds below the label, then its button row.
+    QVBoxLayout* addPage(int n);
+    // The button row at the bottom of a page.
+    QBoxLayout* addButtonRow(QVBoxLayout* page);
+    // A button of a row; its caption is phrase `phraseNo` (see buttonPhrase).
+    QPushButton* addButton(QBoxLayout* row, const QString& name, int phraseNo, std::function<void()> onClick);
+    static int buttonPhrase(const QPushButton* button);
+
+    QTabWidget* PageControl1 = nullptr;
+    QList<QLabel*> pageText_;      // the label of each page, by page number
+    QList<QPushButton*> buttons_;  // every page's buttons
+    bool shown_ = false;
+};
+
+} // namespace installer
