@@ -248,9 +248,9 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     };
 
     if (!simulator && newerRange(revision))
-        ModulCompile5_NewCPU(lists.mainCode, project_);
+        ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_, errors_, &language_);
     else if (!simulator && olderRange(revision))
-        ModulCompile4(lists.mainCode, project_);
+        ModulCompile4(lists.mainCode, project_, errors_, &language_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
     seedTimerHead();
@@ -274,7 +274,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
 
     QStringList head;
     if (!simulator && newerRange(revision))
-        head << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
+        head << lists.initCode << S("DRV_IOCTL(exp, IOCTL_EXP_START, 0);") << S("return 1;") << S("}");
     program << head << lists.mainCode << lists.statements;
     const QStringList mainExtra = lists.extraLines;
     program << kConstantSection;

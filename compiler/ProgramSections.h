@@ -26,6 +26,7 @@ struct BuildLists {
     QStringList ladderCode;         // copy of the statements, renewed after every statement
     QStringList preRung;            // lines the elements put before their rung
     QStringList subroutines;        // procedures of instructions (inserted with the subprograms)
+    QStringList initCode;           // start-up lines of the newer family (before the bus start)
 };
 
 struct BuildFlags {

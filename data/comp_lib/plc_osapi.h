@@ -86,6 +86,11 @@ typedef struct {
     uint8_t Data[256];
 } VORN_ExpansionResponse;
 
+/* The operand that the 32-bit pointer entry at byte `offset` of a module map leads to. */
+#define EXP_MAP_I32(map, offset) (*(int32_t *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+#define EXP_MAP_U8(map, offset) (*(uint8_t *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+#define EXP_MAP_F(map, offset) (*(float *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+
 /* ---- the interface object ------------------------------------------------------------ */
 typedef struct VORN_OSAPI {
     int *Tick;
