@@ -477,3 +477,93 @@ void harness_report(void) {}
 }
 
 } // namespace
+
+namespace {
+
+// The newer family's map compiled on the host and read back through get_module_map_info:
+// every word decoded against the rack.
+TEST_F(ModuleBusTest, NewerFamilyMapReadBackWordByWord)
+{
+    module(30);
+    const int lc = module(27);
+    adres(lc, 10, 1);
+    adres(lc, 11, 500);
+    adres(lc, 14, 60);
+    module(23); // no layout
+    const int u = module(43);
+    tip(u, 61, 12);
+    adres(u, 61, 77);
+    adres(u, 71, 78);
+    pidOn(u, 1, 800);
+    module(22);
+    const compiler::BuildOutcome r = build(550);
+    ASSERT_EQ(r.result, 1);
+    const QString hooks = QStringLiteral(R"(
+void get_module_map_info(U32 *addr, U32 *size);
+void harness_before_scan(int scan) { (void)scan; }
+void harness_report(void)
+{
+    U32 addr, size, i;
+    get_module_map_info(&addr, &size);
+    printf("SIZE %u\n", (unsigned)size);
+    for (i = 0; i <= size; ++i)
+        printf("WORD %u\n", (unsigned)((const U32 *)(uintptr_t)addr)[i]);
+}
+)");
+    const HostRun h = runOnHost(r.programText, true, hooks, 1);
+    ASSERT_TRUE(h.built) << h.compiler.toStdString();
+    ASSERT_TRUE(h.ran);
+    QList<quint32> words;
+    for (const QString& l : linesStarting(h, QStringLiteral("WORD ")))
+        words << l.mid(5).toUInt();
+    // Headers and entry counts: 16 inputs (32), one-channel load cell (11), two-channel
+    // universal (72), four-input analog (32); the thermocouple module is left out.
+    ASSERT_EQ(linesStarting(h, QStringLiteral("SIZE ")), QStringList{QStringLiteral("SIZE %1").arg(2 + 32 + 2 + 11 + 2 + 72 + 2 + 32)});
+    ASSERT_EQ(words.size(), 2 + 32 + 2 + 11 + 2 + 72 + 2 + 32 + 1);
+    auto op = [](int area, int index) { return quint32(0x80000000u | quint32(area) << 16 | quint32(index)); };
+    const quint32 dmy = 0xFFFFFFFFu;
+    EXPECT_EQ(words[0], 30u);
+    EXPECT_EQ(words[1], 32u);
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(words[2 + k], op(4, 16 + k)) << k;  // IP 16..31
+        EXPECT_EQ(words[18 + k], op(12, 16 + k)) << k; // their filters
+    }
+    int at = 34;
+    EXPECT_EQ(words[at], 27u);
+    EXPECT_EQ(words[at + 1], 11u);
+    EXPECT_EQ(words[at + 2 + 3], 500u);   // full load in the second position
+    EXPECT_EQ(words[at + 2 + 6], 2u);     // enable mask
+    EXPECT_EQ(words[at + 2 + 7], dmy);
+    EXPECT_EQ(words[at + 2 + 8], op(1, 60));
+    at += 13;
+    EXPECT_EQ(words[at], 43u);
+    EXPECT_EQ(words[at + 1], 72u);
+    const QList<quint32> uni = words.mid(at + 2, 72);
+    EXPECT_EQ(uni[1], 12u);               // channel 1 type
+    EXPECT_EQ(uni[0], dmy);
+    EXPECT_EQ(uni[9], 1u);
+    EXPECT_EQ(uni[13], 813u);             // PID row 13 of channel 1
+    EXPECT_EQ(uni[20], 809u);             // rows 9, 10, 11, 8 of channel 1
+    EXPECT_EQ(uni[23], 808u);
+    EXPECT_EQ(uni[33], op(1, 77));
+    EXPECT_EQ(uni[37], op(5, 78));
+    EXPECT_EQ(uni[41], op(5, 801));
+    EXPECT_EQ(uni[48], op(2, 802));
+    EXPECT_EQ(uni[51], op(1, 805));
+    EXPECT_EQ(uni[61], op(1, 806));
+    EXPECT_EQ(uni[65], op(1, 807));
+    EXPECT_EQ(uni[69], op(1, 812));
+    for (int p : {2, 3, 14, 15, 34, 35, 70, 71})
+        EXPECT_EQ(uni[p], dmy) << p;
+    at += 74;
+    EXPECT_EQ(words[at], 22u);
+    const QList<quint32> an = words.mid(at + 2, 32);
+    EXPECT_EQ(an[4], 0u);                 // no outputs: CVal(0)
+    EXPECT_EQ(an[6], 10u);                // filter of input 3
+    EXPECT_EQ(an[22], op(1, 100 + 10 * 5 + 3));
+    EXPECT_EQ(an[26], op(5, 0));
+    EXPECT_EQ(an[30], dmy);
+    EXPECT_EQ(words.last(), 0u);
+}
+
+} // namespace
