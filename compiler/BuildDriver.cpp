@@ -23,6 +23,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 bool olderRange(int r) { return r >= 271 && r <= 300; }
 bool newerRange(int r) { return r >= 500 && r <= 600; }
+bool earlyRange(int r) { return r < 271; }
 
 // A folder name for a sh single-quoted word.
 QString shQuote(const QString& s)
@@ -100,7 +101,7 @@ QList<std::pair<QString, QStringList>> BuildDriver::scriptsFor(int revision, boo
     if (simulator)
         return {{S("compiler1.sh"),
                  {S("set -e"), path("Min_Vorn/bin"), S("gcc -W -Wall -ansi -pedantic -std=c99 -o demo demo.c -D LOG_ENABLE")}}};
-    if (olderRange(revision))
+    if (revision <= 300)
         return {{S("compiler1.sh"),
                  {S("set -e"), path("gnu/bin"),
                   S("arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os -nostartfiles -fpic -ffreestanding -T LM3S8962-rom.ld "
@@ -251,6 +252,8 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_, errors_, &language_);
     else if (!simulator && olderRange(revision))
         ModulCompile4(lists.mainCode, project_, errors_, &language_);
+    else if (!simulator && earlyRange(revision))
+        ModulCompile2(lists.mainCode, project_, errors_, &language_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
     seedTimerHead();
@@ -295,15 +298,18 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         if (key >= 0)
             builder.translate(key);
     };
-    const SectionResult sections = newerRange(revision) && !simulator
-                                       ? layerCompekleNewCPU(output, lists, flags, translatePage)
-                                       : layerCompekle(output, lists, flags, translatePage);
-    if (sections == SectionResult::NoAnchor)
-        return fail(610);
-    const bool procedures = newerRange(revision) && !simulator ? KomutAltProgramlarEkleNewPLC(output, lists)
-                                                               : KomutAltProgramlarEkle(output, lists, flags);
-    if (!procedures)
-        return fail(610);
+    // Below 271 the program has no subprogram sections and no procedures.
+    if (simulator || !earlyRange(revision)) {
+        const SectionResult sections = newerRange(revision) && !simulator
+                                           ? layerCompekleNewCPU(output, lists, flags, translatePage)
+                                           : layerCompekle(output, lists, flags, translatePage);
+        if (sections == SectionResult::NoAnchor)
+            return fail(610);
+        const bool procedures = newerRange(revision) && !simulator ? KomutAltProgramlarEkleNewPLC(output, lists)
+                                                                   : KomutAltProgramlarEkle(output, lists, flags);
+        if (!procedures)
+            return fail(610);
+    }
     for (int i = 0; i < output.size(); ++i)
         if (output[i].contains(kConstantSection)) {
             for (int j = 0; j < endBlock.size(); ++j)

@@ -21,6 +21,9 @@ namespace compiler {
 // What unused channels of a map point at: storage of the skeleton outside every operand area.
 inline constexpr const char* kDummyPointer = "(uint32_t)&PLC_DUMMY[0]";
 
+// Revisions below 271: the older bus protocol. A rack with the CPU only gives "//ModulSon".
+void ModulCompile2(QStringList& mainCode, db::Database& project, BuildErrorList& errors,
+                   const core::Language* language = nullptr);
 // Revisions 271 to 300. A rack with the CPU only (or an empty one) gives " SI[55] = 5;".
 void ModulCompile4(QStringList& mainCode, db::Database& project, BuildErrorList& errors,
                    const core::Language* language = nullptr);
