@@ -218,7 +218,8 @@ TEST_F(ModuleCodeTest, PidMapsOfThermocouplePtAndUniversalModules)
     const int pt = module(26);
     tip(pt, 60, 21);
     adres(pt, 60, 210);
-    removeRow(pt, 70); // in use without an alarm row
+    removeRow(pt, 70);  // in use without an alarm row
+    removeRow(pt, 100); // no revision row: revision 0
     const int u = module(28);
     tip(u, 63, 3);
     adres(u, 63, 220);
@@ -410,6 +411,22 @@ TEST_F(ModuleCodeTest, NewerFamilyLoadCellUniversalAndAnalogEntries)
     EXPECT_EQ(an[26], QStringLiteral("MB_Addr(0),"));
     EXPECT_EQ(an[30], QStringLiteral("MI_Addr(145),"));
     EXPECT_EQ(t[at + 33], QStringLiteral("0};"));
+}
+
+// The newer family's map takes settings values only as whole numbers and addresses inside
+// their areas, too.
+TEST_F(ModuleCodeTest, NewerFamilyRefusesForeignValues)
+{
+    const int u = module(28);
+    tip(u, 60, 3);
+    poweron(u, 60, QString());
+    const int a = module(22);
+    adres(a, 71, 2000);
+    dm->language.select(dm->lng, 2);
+    const QStringList t = newer();
+    EXPECT_EQ(faults(), (QStringList{QStringLiteral("Slot 1, row 60: the value \"\" is not a whole number that fits its entry."),
+                                     QStringLiteral("Slot 2, row 71: the address MB[2000] lies outside its operand area.")}));
+    EXPECT_FALSE(t.join(QLatin1Char('\n')).contains(QStringLiteral("CVal(),")));
 }
 
 } // namespace
