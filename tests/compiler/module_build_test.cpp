@@ -14,6 +14,8 @@ using namespace testsupport;
 
 namespace {
 
+const QString kQuietHooks = QStringLiteral("void harness_before_scan(int scan) { (void)scan; }\nvoid harness_report(void) {}\n");
+
 class ModuleBuildTest : public RackTest {
 protected:
     platform::ScriptedPrompts prompts;
@@ -95,6 +97,11 @@ TEST_F(ModuleBuildTest, RacksOfEveryKindBuildForBothFamilies)
         ASSERT_EQ(r.result, 1);
         EXPECT_FALSE(r.programImage.isEmpty());
         EXPECT_TRUE(r.programText.contains(QStringLiteral(" #define EXPANSION_COUNT\t\t\t14")));
+        if (hostRunnerAvailable()) {
+            const HostRun h = runOnHost(r.programText, false, kQuietHooks, 300);
+            EXPECT_TRUE(h.built) << h.compiler.toStdString();
+            EXPECT_TRUE(h.ran);
+        }
     }
     dm->D1.exec(QStringLiteral("DELETE FROM MODULLER WHERE SLOTNO > 0"));
     dm->D1.exec(QStringLiteral("DELETE FROM OPRDESCLISTE WHERE CPUMODEL <> '1'"));
@@ -114,6 +121,11 @@ TEST_F(ModuleBuildTest, RacksOfEveryKindBuildForBothFamilies)
         EXPECT_LT(init, int(t.indexOf(QStringLiteral("DRV_IOCTL(exp, IOCTL_EXP_START, 0);"))));
         EXPECT_LT(int(t.indexOf(QStringLiteral("DRV_IOCTL(exp, IOCTL_EXP_START, 0);"))),
                   int(t.indexOf(QStringLiteral("static const U32 ModuleMap[]={"))));
+        if (hostRunnerAvailable()) {
+            const HostRun h = runOnHost(t, true, kQuietHooks, 3);
+            EXPECT_TRUE(h.built) << h.compiler.toStdString();
+            EXPECT_TRUE(h.ran);
+        }
     }
 }
 
