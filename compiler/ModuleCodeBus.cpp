@@ -339,7 +339,7 @@ const char* kUniversalValues = R"(
     {
      if (TempValue1<=30000)
       EXP_MAP_I32(map,244+4*c)=TempValue1;
-     if ((TempValue1>=-32768) && (TempValue1<=-32766))
+     if (TempValue1<=-32766)
      {
       EXP_MAP_U8(map,212+4*c)=1;
       EXP_MAP_I32(map,244+4*c)=0;
