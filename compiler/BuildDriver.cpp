@@ -26,6 +26,7 @@ QString S(const char* s) { return QString::fromUtf8(s); }
 
 bool olderRange(int r) { return r >= 271 && r <= 300; }
 bool newerRange(int r) { return r >= 500 && r <= 600; }
+bool earlyRange(int r) { return r < 271; }
 
 // A folder name for a sh single-quoted word.
 QString shQuote(const QString& s)
@@ -103,7 +104,7 @@ QList<std::pair<QString, QStringList>> BuildDriver::scriptsFor(int revision, boo
     if (simulator)
         return {{S("compiler1.sh"),
                  {S("set -e"), path("Min_Vorn/bin"), S("gcc -W -Wall -ansi -pedantic -std=c99 -o demo demo.c -D LOG_ENABLE")}}};
-    if (olderRange(revision))
+    if (revision <= 300)
         return {{S("compiler1.sh"),
                  {S("set -e"), path("gnu/bin"),
                   S("arm-none-eabi-gcc -mcpu=cortex-m3 -mthumb -Os -nostartfiles -fpic -ffreestanding -T LM3S8962-rom.ld "
@@ -279,12 +280,15 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     LadderExpressionBuilder builder(memory, loadExpressionCatalogue(catalogue_), &errors_, &language_);
     builder.KosulCompile = [&](const QString& e) { gen.KosulCompile(e); };
     const bool newerPlc = !simulator && newerRange(revision);
+    const bool earlyPlc = !simulator && earlyRange(revision);
 
     // The main page.
     if (newerPlc)
-        ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_);
+        ModulCompile5_NewCPU(lists.mainCode, lists.initCode, project_, errors_, &language_);
     else if (!simulator && olderRange(revision))
-        ModulCompile4(lists.mainCode, project_);
+        ModulCompile4(lists.mainCode, project_, errors_, &language_);
+    else if (!simulator && earlyRange(revision))
+        ModulCompile2(lists.mainCode, project_, errors_, &language_);
     lists.mainCode << S("if (1)") << S("{");
     flags.timersUsed = false;
     if (!simulator && olderRange(revision))
@@ -307,7 +311,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         if (key >= 0)
             builder.translate(key);
     };
-    const QStringList sections = subprogramSections(lists, flags, translatePage, newerPlc);
+    const QStringList sections = earlyPlc ? QStringList() : subprogramSections(lists, flags, translatePage, newerPlc);
 
     // Every page is translated: the build-wide lists are complete and go in once.
     PowerOnEkle(program, project_, lists, flags, language_, errors_);
@@ -337,12 +341,15 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         program << S("return 1;}//voidcallme");
 
     QStringList output = Coptimize(program);
-    if (insertSubprogramSections(output, sections, newerPlc) == SectionResult::NoAnchor)
-        return fail(3610);
-    const bool procedures = newerPlc ? KomutAltProgramlarEkleNewPLC(output, lists)
-                                     : KomutAltProgramlarEkle(output, lists, flags);
-    if (!procedures)
-        return fail(3610);
+    // Below 271 the program has no subprogram sections and no procedures.
+    if (!earlyPlc) {
+        if (insertSubprogramSections(output, sections, newerPlc) == SectionResult::NoAnchor)
+            return fail(3610);
+        const bool procedures = newerPlc ? KomutAltProgramlarEkleNewPLC(output, lists)
+                                         : KomutAltProgramlarEkle(output, lists, flags);
+        if (!procedures)
+            return fail(3610);
+    }
     LadderBlokSonuEkle(output, lists);
 
     if (!errors_.empty())

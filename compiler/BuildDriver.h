@@ -3,8 +3,8 @@
 // skeleton of its firmware revision, writes and runs the build scripts, and keeps the
 // program image, its checksum and its size report.
 //
-// Families by revision: 271..300 the older controllers (scripts compiler1/2/3 and paket in
-// comp_lib), 500..599 the newer controllers (compiler1/2/3, no packing), 777 the PC
+// Families by revision: below 271 the early controllers and 271..300 the older ones
+// (scripts compiler1/2/3 and paket in comp_lib), 500..599 the newer controllers (compiler1/2/3, no packing), 777 the PC
 // simulator (compiler1 in comp_sim, giving the program comp_sim/demo). Every other revision
 // (600 included) has no scripts of its own and fails with a message.
 

@@ -37,6 +37,10 @@ PLC_AREA(int32_t, SI, 256);
 PLC_AREA(uint16_t, MW, 512);
 #endif
 
+/* Where the pointers of unused module channels and instruction parameters lead: storage
+ * outside every operand area, written by the runtime and never read as an operand. */
+PLC_AREA(int32_t, PLC_DUMMY, 4);
+
 /* Timers 0..127: output, running, count, on and off times of the pulse timer. */
 #ifndef PLC_SHARED_AREAS
 PLC_AREA(uint8_t, Tst, 128);

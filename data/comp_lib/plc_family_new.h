@@ -87,6 +87,37 @@ extern int REMXSize;
 extern int MailDelay;
 int LIB_SNPRINTF(char *out, int size, const char *format, ...);
 
+/* Words of the module map: an operand as its area (the operand area table's type id; 12
+ * for an input's filter setting) and index, a constant, or no operand. Constant
+ * expressions, as the map is a constant array. */
+#define PLC_MAP_OPERAND(area, index) ((U32)(0x80000000u | ((U32)(area) << 16) | ((U32)(index)&0xFFFFu)))
+#define MI_Addr(n) PLC_MAP_OPERAND(1, n)
+#define MF_Addr(n) PLC_MAP_OPERAND(2, n)
+#define QP_Addr(n) PLC_MAP_OPERAND(3, n)
+#define IP_Addr(n) PLC_MAP_OPERAND(4, n)
+#define MB_Addr(n) PLC_MAP_OPERAND(5, n)
+#define IPFil_Addr(n) PLC_MAP_OPERAND(12, n)
+#define CVal(v) ((U32)(v))
+#define DMY_Addr() ((U32)0xFFFFFFFFu)
+
+/* Module types of the map headers (the catalogue's model ids). */
+enum {
+    KTA_TYPE_KTA31T = 29,
+    KTA_TYPE_KTA31I = 30,
+    KTA_TYPE_KTA52R = 5,
+    KTA_TYPE_KTA52T = 24,
+    LPR_TYPE_93T = 42,
+    LPR_TYPE_94R = 41,
+    LPR_TYPE_95I = 40,
+    KTA_TYPE_KTA47L = 25,
+    KTA_TYPE_KTA46L = 27,
+    KTA_TYPE_KTA63U = 28,
+    KTA_TYPE_KTA62U = 43,
+    KTA_TYPE_KTA75A = 20,
+    KTA_TYPE_KTA73A = 21,
+    KTA_TYPE_KTA74A = 22
+};
+
 /* Millisecond edge of the driver's tick block (defined with the module map). */
 extern U8 cl_v1ms;
 

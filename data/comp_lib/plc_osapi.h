@@ -86,6 +86,11 @@ typedef struct {
     uint8_t Data[256];
 } VORN_ExpansionResponse;
 
+/* The operand that the 32-bit pointer entry at byte `offset` of a module map leads to. */
+#define EXP_MAP_I32(map, offset) (*(int32_t *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+#define EXP_MAP_U8(map, offset) (*(uint8_t *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+#define EXP_MAP_F(map, offset) (*(float *)(uintptr_t)(*(uint32_t *)&(map)[offset]))
+
 /* ---- the interface object ------------------------------------------------------------ */
 typedef struct VORN_OSAPI {
     int *Tick;
@@ -140,7 +145,12 @@ typedef struct VORN_OSAPI {
 
 extern VORN_OSAPI *osapi;
 
-/* Program memory that persists between scans, and the memory in use. */
+/* Program memory that persists between scans, and the memory in use. The scan head resets
+ * the allocator, so the same requests in every scan get the same addresses; the memory is
+ * never cleared, and the module maps written in the first scan keep their contents.
+ *
+ * SB[1] is set by the firmware in the scans in which the expansion modules may fetch their
+ * parameters: the PID maps copy the parameter operands into the maps while it is set. */
 void *VORN_ALLOC(int size);
 int VORN_MEM_USAGE(void);
 

@@ -315,7 +315,7 @@ TEST_F(DriverTest, BuildCleansTheProjectTables)
 TEST_F(DriverTest, RevisionsWithoutBuildFilesFail)
 {
     compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    for (int revision : {250, 301, 499, 600, 601, 777}) {
+    for (int revision : {301, 499, 600, 601, 777}) {
         SCOPED_TRACE(revision);
         const compiler::BuildOutcome r = driver.maincompiler(0, setup(revision));
         EXPECT_EQ(r.result, 0);
