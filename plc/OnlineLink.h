@@ -79,7 +79,6 @@ public:
 // ---- The link -----------------------------------------------------------------------------
 
 class OnlineLink : public QObject {
-    Q_OBJECT
 public:
     static constexpr int kTickMs = 50;
     static constexpr int kWebTickMs = 10;
