@@ -68,6 +68,25 @@ std::optional<int> readableElement(const ladder::TKontakParametre& box)
     return readableElement(box.Oprid, box.AdresStr.str());
 }
 
+void refreshVisibleBoxes(const canvas::Layer& layer, int verticalScroll,
+                         const std::function<QString(int area, int element)>& valueOf)
+{
+    for (ladder::ElementShape* e : visibleElements(layer, verticalScroll)) {
+        bool changed = false;
+        for (int i = 0; i < e->ParSayisi(); ++i) {
+            ladder::TKontakParametre& b = e->box(i);
+            const std::optional<int> element = readableElement(b);
+            const QString v = element ? valueOf(b.Oprid, *element).left(ladder::ShortString<20>::Capacity) : QString();
+            if ((!element || !v.isEmpty()) && v != b.LinkDeger.str()) {
+                b.LinkDeger = v;
+                changed = true;
+            }
+        }
+        if (changed)
+            e->refresh();
+    }
+}
+
 float LinkDegerVer(const ladder::ElementShape& element, int n)
 {
     if (n < 0 || n >= element.boxCapacity())
@@ -412,32 +431,12 @@ void OnlineLink::webTick()
     canvas::Layer* l = layer();
     const std::vector<ladder::ElementShape*> shown =
         l ? visibleElements(*l, l->canvas() ? l->canvas()->verticalPosition() : 0) : std::vector<ladder::ElementShape*>();
-    if (!WebYazmaBekliyor) {
-        for (ladder::ElementShape* e : shown) {
-            bool changed = false;
-            for (int i = 0; i < e->ParSayisi(); ++i) {
-                ladder::TKontakParametre& b = e->box(i);
-                if (!LinkAcik()) {
-                    changed = changed || e->LinkAktif || !b.LinkDeger.isEmpty();
-                    e->LinkAktif = false;
-                    b.LinkDeger = QString();
-                    continue;
-                }
-                const std::optional<int> element = readableElement(b);
-                if (!element) {
-                    changed = changed || !b.LinkDeger.isEmpty();
-                    b.LinkDeger = QString();
-                    continue;
-                }
-                const QString v = web_->ValueOf(b.Oprid, *element).left(ladder::ShortString<20>::Capacity);
-                if (!v.isEmpty() && v != b.LinkDeger.str()) {
-                    b.LinkDeger = v;
-                    changed = true;
-                }
-            }
-            if (changed)
-                e->refresh();
-        }
+    if (!WebYazmaBekliyor && l) {
+        if (LinkAcik())
+            refreshVisibleBoxes(*l, l->canvas() ? l->canvas()->verticalPosition() : 0,
+                                [this](int area, int element) { return web_->ValueOf(area, element); });
+        else
+            PLCLinkTemizle();
     }
     WebYazmaBekliyor = false;
     if (!WebYazmaKuyrugu.empty()) {

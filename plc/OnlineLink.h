@@ -55,6 +55,12 @@ std::vector<ladder::ElementShape*> visibleElements(const canvas::Layer& layer, i
 std::optional<int> readableElement(int area, const QString& element);
 std::optional<int> readableElement(const ladder::TKontakParametre& box);
 
+// Fills the boxes of the visible elements from a source of values (the web service's last
+// answer, the simulator's shared block): constants and boxes that read nothing are emptied, an
+// empty value keeps the box's text. Only changed elements are repainted.
+void refreshVisibleBoxes(const canvas::Layer& layer, int verticalScroll,
+                         const std::function<QString(int area, int element)>& valueOf);
+
 // Box n's value as a 32-bit float: the constant (`AdresStr`) when `Opr` contains "#",
 // otherwise `LinkDeger`; 0 when the text is no number ("." decimals).
 float LinkDegerVer(const ladder::ElementShape& element, int n);
