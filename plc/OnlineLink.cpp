@@ -54,11 +54,16 @@ std::optional<int> readableElement(int area, const QString& element)
     const core::OperandArea* a = core::operandAreaById(area);
     if (!a)
         return std::nullopt;
-    const std::optional<QString> plain = core::plainDecimalAddress(element);
-    if (!plain)
+    // Plain decimal digits only ("007" reads as 7), as the operand entry keeps them.
+    if (element.isEmpty() || element.size() > 9)
         return std::nullopt;
-    const int e = plain->toInt();
-    if (e < 0 || e > a->highest || a->base + e * a->size + a->size > 0x10000)
+    int e = 0;
+    for (QChar c : element) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        e = e * 10 + (c.unicode() - '0');
+    }
+    if (e > a->highest || a->base + e * a->size + a->size > 0x10000)
         return std::nullopt;
     return e;
 }
@@ -285,7 +290,8 @@ void OnlineLink::DegerYaz(int area, int element, const QString& text)
     writes_.push_back({area, element, text});
 }
 
-bool OnlineLink::pollStep(const std::vector<PollItem>& items, int* rotation, Sink sink, QObject* owner)
+bool OnlineLink::pollStep(const std::vector<PollItem>& items, int* rotation, Sink sink, QObject* owner,
+                          std::function<void()> done)
 {
     CommandChannel& ch = plc_.channel();
     if (!ch.hasSocket() || !ch.isConnected())
@@ -298,9 +304,12 @@ bool OnlineLink::pollStep(const std::vector<PollItem>& items, int* rotation, Sin
             Outstanding done = std::move(*outstanding_);
             outstanding_.reset();
             buf.setReply(done.received.left(need));   // bytes beyond the reply are no answer to anything
-            if (done.owner && done.sink)
+            if (done.owner && done.sink) {
                 for (size_t i = 0; i < done.items.size(); ++i)
                     done.sink(int(i), done.items[i], buf.DegerVer2(done.items[i].area, done.items[i].element));
+                if (done.done)
+                    done.done();
+            }
         } else if (nowMs_() - outstanding_->sentAt > plc_.timing().readMs) {
             return false;
         } else {
@@ -335,6 +344,7 @@ bool OnlineLink::pollStep(const std::vector<PollItem>& items, int* rotation, Sin
             sink(from + i, item, text);
     };
     o.owner = owner;
+    o.done = std::move(done);
     o.sentAt = nowMs_();
     ch.takeAvailable();   // nothing before the request answers it
     if (!ch.send(buf.request()))
@@ -373,38 +383,48 @@ bool OnlineLink::PLCLinkTazele_window2()
                 e->refresh();
         }
     }
-    return pollStep(items, &ladderRotation_,
-                    [this, targets](int index, const PollItem& item, const QString& text) {
-                        if (index >= 0 && index < int(targets.size()))
-                            applyLadderValue(targets[size_t(index)], item, text);
-                    },
-                    this);
-}
-
-void OnlineLink::applyLadderValue(const LadderTarget& t, const PollItem& item, const QString& text)
-{
-    canvas::Layer* l = layer();
-    if (!l || l->index() != t.layer)
-        return;
-    for (canvas::Shape* s : l->shapes()) {
-        if (!isElement(s))
-            continue;
-        auto* e = static_cast<ladder::ElementShape*>(s);
-        if (e->KId != t.key)
-            continue;
-        if (t.box >= e->ParSayisi())
-            return;
-        ladder::TKontakParametre& b = e->box(t.box);
-        const std::optional<int> element = readableElement(b);
-        if (b.Oprid != item.area || element != item.element)
-            return;   // the box changed since the request
-        const QString value = text.left(ladder::ShortString<20>::Capacity);
-        if (b.LinkDeger.str() != value) {
-            b.LinkDeger = value;
-            e->refresh();
-        }
-        return;
-    }
+    // The reply's values go to the boxes named by the request, found again by element key and
+    // box index on the same subprogram; each changed element is repainted once.
+    struct Apply {
+        bool built = false;
+        QHash<int, ladder::ElementShape*> byKey;
+        std::vector<ladder::ElementShape*> changed;
+    };
+    auto apply = std::make_shared<Apply>();
+    const int layerIndex = l ? l->index() : -1;
+    return pollStep(
+        items, &ladderRotation_,
+        [this, targets, apply, layerIndex](int index, const PollItem& item, const QString& text) {
+            if (!apply->built) {
+                apply->built = true;
+                canvas::Layer* now = layer();
+                if (now && now->index() == layerIndex)
+                    for (canvas::Shape* s : now->shapes())
+                        if (isElement(s))
+                            apply->byKey.insert(static_cast<ladder::ElementShape*>(s)->KId,
+                                                static_cast<ladder::ElementShape*>(s));
+            }
+            if (index < 0 || index >= int(targets.size()))
+                return;
+            const LadderTarget& t = targets[size_t(index)];
+            ladder::ElementShape* e = apply->byKey.value(t.key);
+            if (!e || t.box >= e->ParSayisi())
+                return;
+            ladder::TKontakParametre& b = e->box(t.box);
+            if (b.Oprid != item.area || readableElement(b) != item.element)
+                return;   // the box changed since the request
+            const QString value = text.left(ladder::ShortString<20>::Capacity);
+            if (b.LinkDeger.str() != value) {
+                b.LinkDeger = value;
+                if (apply->changed.empty() || apply->changed.back() != e)
+                    apply->changed.push_back(e);
+            }
+        },
+        this,
+        [apply] {
+            for (ladder::ElementShape* e : apply->changed)
+                e->refresh();
+        });
 }
 
 void OnlineLink::directTick()

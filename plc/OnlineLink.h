@@ -161,7 +161,9 @@ public:
     // it once complete; then, with nothing outstanding, sends the first queued write or a read
     // request for up to 250 of `items` from `*rotation` on (advanced, wrapping). False on a
     // channel error or a request unanswered for the read time-out.
-    bool pollStep(const std::vector<PollItem>& items, int* rotation, Sink sink, QObject* owner);
+    // `done` runs after the last value of a decoded reply.
+    bool pollStep(const std::vector<PollItem>& items, int* rotation, Sink sink, QObject* owner,
+                  std::function<void()> done = {});
     // The keep-alive count of one tick while inputs are forced.
     void countKeepAlive();
     // Forgets the outstanding request and the queued writes.
@@ -176,6 +178,7 @@ private:
     struct Outstanding {
         std::vector<PollItem> items;
         Sink sink;
+        std::function<void()> done;
         QPointer<QObject> owner;
         QByteArray received;
         qint64 sentAt = 0;
@@ -184,7 +187,6 @@ private:
     void startWeb();
     void stop();
     canvas::Layer* layer() const;
-    void applyLadderValue(const LadderTarget& t, const PollItem& item, const QString& text);
 
     core::ProcessState& state_;
     PlcActions& plc_;
