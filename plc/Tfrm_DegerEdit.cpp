@@ -6,6 +6,8 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +122,12 @@ void TfrmDegerEdit::open(QWidget* owner)
     if (parentWidget() != want)
         setParent(want, kFlags);
     formtazele();
+    if (!placed_) {
+        // Centred on the screen the first time; afterwards where the user left it.
+        placed_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
     activateWindow();

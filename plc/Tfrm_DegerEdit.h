@@ -84,6 +84,7 @@ private:
     QWidget* bitPanel_ = nullptr;
     QWidget* numberPanel_ = nullptr;
     QList<QPushButton*> keys_;
+    bool placed_ = false;
 };
 
 } // namespace plc

@@ -8,9 +8,9 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -166,6 +166,17 @@ bool WatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 // ---- Tfrm_WatchPen --------------------------------------------------------------------------
 
+namespace {
+
+// The grid, telling whether a cell is being edited.
+class WatchGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
+} // namespace
+
 Tfrm_WatchPen::Tfrm_WatchPen(db::Database& project, db::Database& catalogue, core::ProcessState& state,
                              OnlineLink& link, const core::Language& language, platform::Prompts& prompts,
                              TfrmDegerEdit* editor, QWidget* parent)
@@ -203,7 +214,7 @@ Tfrm_WatchPen::Tfrm_WatchPen(db::Database& project, db::Database& catalogue, cor
             etiketupdate();
         }
     });
-    grid_ = new QTableView(this);
+    grid_ = new WatchGrid(this);
     grid_->setObjectName(QStringLiteral("watchGrid"));
     grid_->setModel(&model_);
     grid_->setColumnHidden(WatchModel::Key, true);
@@ -236,6 +247,20 @@ void Tfrm_WatchPen::showEvent(QShowEvent* event)
     if (firstShow_)
         firstShow();
     else
+        etiketupdate();
+}
+
+void Tfrm_WatchPen::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (!firstShow_)
+        etiketupdate();
+}
+
+void Tfrm_WatchPen::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !firstShow_)
         etiketupdate();
 }
 
@@ -318,8 +343,7 @@ void Tfrm_WatchPen::renameList()
 
 void Tfrm_WatchPen::addRow()
 {
-    if (grid_->isPersistentEditorOpen(grid_->currentIndex()) || grid_->indexWidget(grid_->currentIndex()) ||
-        grid_->findChild<QLineEdit*>() || tabs_->count() == 0)
+    if (static_cast<WatchGrid*>(grid_)->editing() || tabs_->count() == 0)
         return;
     const int at = currentRow();
     const std::optional<WatchRow> current = at >= 0 ? std::optional<WatchRow>(model_.row(at)) : std::nullopt;

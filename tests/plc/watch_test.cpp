@@ -142,6 +142,11 @@ TEST_F(WatchTest, WindowListCommandsAskFirst)
     EXPECT_EQ(window->model().rowCount(), 2);
     window->deleteRow();
     EXPECT_EQ(window->model().rowCount(), 1);
+
+    state.busy = true;   // a controller operation runs
+    window->startButton()->click();
+    EXPECT_FALSE(window->startButton()->isChecked());
+    EXPECT_FALSE(window->directTimer()->isActive());
 }
 
 TEST_F(WatchTest, DirectPollDecodesRowsInOrderAndAClickWritesThroughTheEditor)
