@@ -31,6 +31,7 @@
 #include "ladder/TfrmImageLib.h"
 #include "plc/Discovery.h"
 #include "plc/PlcActions.h"
+#include "plc/OnlineLink.h"
 #include "plc/PlcList.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
@@ -284,6 +285,7 @@ void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 
 TForm1::~TForm1()
 {
+    link_.reset();
     discovery_.reset();
     dm_.recentListChanged = nullptr;
     dm_.operandLabelChanged = nullptr;
@@ -459,6 +461,7 @@ void TForm1::buildEditor()
     connect(PanEkran, &canvas::DrawingCanvas::doubleClicked, this, [this](const canvas::MouseEvent& e) { PanEkranDblClick(e); });
 
     buildEditingCommands();
+    buildLink();
 
     newProjectHooks.operandFilterAndLoad = [this] { projeyukle(); };
     newProjectHooks.createFirstLayer = [this] { return editor_->createFirstLayer(); };
@@ -884,6 +887,7 @@ void TForm1::AdvOfficePager1Change(int index)
         if (hooks.stopSimulation)
             hooks.stopSimulation();
         state_.simulation = false;
+        PLCLinkTemizle();
     }
     if (simulationPageOn && index != MainFrame::SimulationPage && hooks.destroySimulationPanels)
         hooks.destroySimulationPanels();

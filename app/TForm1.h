@@ -34,6 +34,7 @@ class Shell;
 class TfrmConfig;
 class QDialog;
 class QTimer;
+class QDialog;
 class QLineEdit;
 class Tfrm_Abaout;
 class TSplashScreen;
@@ -53,8 +54,11 @@ class Shape;
 namespace plc {
 class PlcActions;
 class PlcDiscovery;
+class OnlineLink;
 class PlcList;
 class PlcView;
+class TfrmDegerEdit;
+class Tfrm_WatchPen;
 struct TPLCStatus;
 }
 namespace hwconfig { class Tfrm_konfig; }
@@ -364,6 +368,20 @@ public:
     // The search of the find dialog, its results in the list and the cursor's new place.
     void findOperand(const QString& area, const QString& address);
 
+    // ---- Online link, watch window and value editor (plc::OnlineLink) ---------------------
+    plc::OnlineLink& link() { return *link_; }
+    plc::TfrmDegerEdit& frmDegerEdit() { return *frmDegerEdit_; }
+    plc::Tfrm_WatchPen& frmWatchPen();
+    // The Link button toggled (help 1029).
+    void Act_LinkExecute();
+    void DegerYaz(int area, int element, const QString& text);
+    void PLCLinkTemizle();
+    void linkkapat();
+    // The watch button (help 1030): the watch window, modally.
+    void AdvGlowButton26Click();
+    // How the watch window is shown modally; tests replace it with a plain show.
+    std::function<void(QDialog&)> showWatchModal;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -426,5 +444,9 @@ private:
     std::unique_ptr<plc::PlcActions> plc_;
     std::unique_ptr<plc::PlcList> plcList_;
     std::unique_ptr<plc::PlcDiscovery> discovery_;
+    void buildLink();
+    std::unique_ptr<plc::OnlineLink> link_;
+    plc::TfrmDegerEdit* frmDegerEdit_ = nullptr;
+    plc::Tfrm_WatchPen* frmWatchPen_ = nullptr;
     bool loadingProperties_ = false;
 };

@@ -129,8 +129,11 @@ const BoxTextCache::Box& laidOutTexts(const ElementShape& e, int i, const TKonta
         cache.boxes.resize(size_t(e.boxCapacity()));
     BoxTextCache::Box& c = cache.boxes[size_t(i)];
     if (!c.valid || c.linkDeger != box.LinkDeger.str()) {
+        // A live value changes many times a second: it is only measured here and drawn as
+        // plain text, which costs less than laying it out for a single paint.
         c.linkDeger = box.LinkDeger;
-        layOut(c.value, FontSize::Eight, c.linkDeger);
+        c.value.width = textWidth(FontSize::Eight, c.linkDeger);
+        c.value.empty = c.linkDeger.isEmpty();
     }
     if (!c.valid || c.aciklama != box.Aciklama.str()) {
         c.aciklama = box.Aciklama;
@@ -196,7 +199,7 @@ void paintBox(QPainter& p, const ElementShape& e, int i, int L, int T)
     }
     const BoxTextCache::Box& texts = laidOutTexts(e, i, box);
     useTextColour(p, kLiveBlue);
-    laidTextAt(p, FontSize::Eight, cx(texts.value.width), valueY, texts.value);
+    textAt(p, FontSize::Eight, cx(texts.value.width), valueY, texts.linkDeger);
     useTextColour(p, 0xff000000);
     laidTextAt(p, FontSize::Six, cx(texts.description.width), by + 12, texts.description);
     laidTextAt(p, FontSize::Eight, cx(texts.operand.width), operandY, texts.operand);
