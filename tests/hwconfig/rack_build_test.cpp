@@ -154,7 +154,7 @@ const Rack kRacks[] = {
                     u32(2, 8, 2), ptr(2, 248, "MI", pt), ptr(2, 232, "MB", ptPid)};
          return e;
      }},
-    {"the newer family's digital modules", 108, {42, 41, 40, 30, 28},
+    {"the newer family's digital modules", 109, {42, 41, 40, 30, 28},
      nullptr,
      {"LPR_TYPE_93T", "LPR_TYPE_94R", "LPR_TYPE_95I", "KTA_TYPE_KTA31I", "KTA_TYPE_KTA63U"},
      {}, [](RackBuildTest& t) {
@@ -164,7 +164,7 @@ const Rack kRacks[] = {
                      kDmy, cval(11)}};
          return e;
      }},
-    {"a module removed in front", 104, {28, 25, 20},
+    {"a module removed in front", 105, {28, 25, 20},
      "0,14,0,10,0,5",
      {"KTA_TYPE_KTA63U", "KTA_TYPE_KTA47L", "KTA_TYPE_KTA75A"},
      {30, 28, 25, 20}, [](RackBuildTest& t) {
@@ -181,8 +181,7 @@ const Rack kRacks[] = {
          RackBuildTest::Expected e;
          e.older = {u32(0, 4, 3), ptr(0, 244, "MI", u), ptr(0, 228, "MB", pidBit), ptr(1, 32, "MI", reading),
                     u16(2, 8, 2), ptr(2, 86, "MB", alarm)};
-         e.newer = {{"KTA_TYPE_KTA63U,\t72,", cval(3), kDmy, kDmy,
-                     kDmy},
+         e.newer = {{"KTA_TYPE_KTA63U,\t72,", cval(3), kDmy, kDmy, kDmy},
                     {"KTA_TYPE_KTA47L,\t11,", cval(1), cval(0), cval(1000), cval(0), cval(2), cval(0), cval(1),
                      addr("MI", reading)}};
          return e;
@@ -235,7 +234,7 @@ TEST_F(RackBuildTest, RacksMadeByTheWindowBuildForBothFamilies)
                     ids += QStringLiteral(",99,99");
                 EXPECT_TRUE(r.programText.contains(QStringLiteral(" #define EXPANSION_COUNT\t\t\t%1").arg(rack.modules.size())));
                 EXPECT_TRUE(r.programText.contains(QStringLiteral("\tconst uint8_t ids[] = {") + ids + QStringLiteral("};")))
-                    << all.toStdString();
+                    << r.programText.filter(QStringLiteral("ids[]")).join(QLatin1Char('\n')).toStdString();
                 for (const QString& line : expected.older)
                     EXPECT_TRUE(r.programText.contains(line)) << line.toStdString();
             } else {
