@@ -3,6 +3,7 @@
 // the build setup, and the simulator program run against a shared block of its own.
 
 #include "BuildFixture.h"
+#include "ControllerBuild.h"
 #include "compiler/BuildDriver.h"
 #include "compiler/ProgramSections.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -59,21 +60,10 @@ protected:
                             QString::fromUtf8(params[i].value), QString::fromUtf8(params[i].area), params[i].oprid);
         return KId;
     }
-    compiler::BuildSetup setup(int revision = 0)
-    {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        return s;
-    }
+    compiler::BuildSetup setup(int revision = 0) { return buildSetup(product, programFolder.path(), revision); }
     compiler::BuildOutcome build(int kind, int revision, compiler::BuildErrorList* errors = nullptr)
     {
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(kind, setup(revision));
-        if (errors)
-            *errors = driver.errors();
-        return r;
+        return runBuild(*dm, prompts, setup(revision), kind, errors);
     }
     static QString describe(const compiler::BuildOutcome& r)
     {
@@ -82,7 +72,7 @@ protected:
     QString text(int id) const { return dm->language.caption(core::TXT(id)); }
     QString simFile(const char* name) const { return QDir(product.compSimDir()).filePath(QString::fromUtf8(name)); }
 
-    static bool haveArm() { return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+    static bool haveArm() { return haveCrossCompiler(); }
     static bool haveGcc() { return !QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty(); }
 };
 

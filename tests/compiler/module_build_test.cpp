@@ -2,6 +2,7 @@
 // cross toolchain to an image, and the programs run on the host against the firmware
 // harness with fake expansion modules on the bus.
 
+#include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "ModuleRackFixture.h"
 #include "compiler/BuildDriver.h"
@@ -21,21 +22,14 @@ protected:
     platform::ScriptedPrompts prompts;
     QTemporaryDir programFolder;
 
-    static bool armMissing() { return QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+    static bool armMissing() { return !haveCrossCompiler(); }
 
     compiler::BuildOutcome build(int revision)
     {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(0, s);
-        QStringList f;
-        for (const compiler::Thata& t : driver.errors().entries())
-            f << t.text;
+        compiler::BuildErrorList errors;
+        compiler::BuildOutcome r = runBuild(*dm, prompts, buildSetup(product, programFolder.path(), revision), 0, &errors);
         EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
-                               << f.join(QLatin1Char('\n')).toStdString() << "\n"
+                               << errorTexts(errors).toStdString() << "\n"
                                << r.programText.join(QLatin1Char('\n')).toStdString();
         return r;
     }
@@ -133,16 +127,9 @@ TEST_F(ModuleBuildTest, OlderFamilyRefusesANewerModel)
 {
     module(29);
     module(41);
-    const compiler::BuildOutcome r = [&] {
-        compiler::BuildSetup s;
-        s.revision = 280;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome o = driver.maincompiler(0, s);
-        EXPECT_EQ(driver.errors().count(), 1);
-        return o;
-    }();
+    compiler::BuildErrorList errors;
+    const compiler::BuildOutcome r = runBuild(*dm, prompts, buildSetup(product, programFolder.path(), 280), 0, &errors);
+    EXPECT_EQ(errors.count(), 1);
     EXPECT_EQ(r.result, 0);
     EXPECT_TRUE(r.abort);
 }
