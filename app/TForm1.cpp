@@ -639,6 +639,7 @@ int TForm1::maincompiler(int kind)
     if (kind == 1)
         state_.firmwareRevision = 777;
     lastBuild.programImage = outcome.programImage;
+    lastBuild.SaatGerekli = outcome.SaatGerekli;
     lastBuild.errorCount = driver.errors().count();
     lastBuild.abort = outcome.abort || outcome.result != 1 || lastBuild.errorCount > 0;
     if (lastBuild.errorCount > 0) {

@@ -285,6 +285,7 @@ public:
         QByteArray programImage;
         int errorCount = 0;
         bool abort = true;   // nothing to send until a build succeeds
+        bool SaatGerekli = false; // the program sends e-mail: the download asks the clock
     } lastBuild;
 
     // ---- Printing -----------------------------------------------------------------------
