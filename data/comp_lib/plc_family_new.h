@@ -80,7 +80,8 @@ extern char REMXFrmt[512];
 extern unsigned char REMXBuffer[1024];
 extern int REMXSize;
 extern int MailDelay;
-int LIB_SNPRINTF(char *out, int size, const char *format, ...);
+/* The firmware's printf into a buffer. */
+#define LIB_SNPRINTF (osapi->snprintf)
 
 /* Millisecond edge of the driver's tick block (defined with the module map). */
 extern U8 cl_v1ms;
