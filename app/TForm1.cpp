@@ -19,7 +19,11 @@
 #include "ladder/Pickers.h"
 #include "ladder/Replacement.h"
 #include "ladder/RowsColumns.h"
+#include "ladder/HelpPanel.h"
 #include "ladder/TfrmFBParams.h"
+#include "ladder/Tfrm_EmailSend.h"
+#include "ladder/Tfrm_Formul.h"
+#include "ladder/Tfrm_message.h"
 #include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
@@ -122,6 +126,7 @@ public:
         form_.frmConfig();
         form_.frmAbout();
         form_.frmPrint();
+        form_.frmInstructionEditors();
     }
     void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
@@ -657,6 +662,20 @@ ladder::Tfrm_print& TForm1::frmPrint()
         frmPrint_->LadderPrint = [this] { LadderPrint(); };
     }
     return *frmPrint_;
+}
+
+void TForm1::frmInstructionEditors()
+{
+    if (frmMessage_ || !editing_)
+        return;
+    form6_ = new ladder::TForm6(this);
+    frmEmailSend_ = new ladder::Tfrm_EmailSend(dm_, prompts_, form6_, this);
+    frmFormul_ = new ladder::Tfrm_Formul(dm_, prompts_, form6_, this);
+    frmMessage_ = new ladder::Tfrm_message(
+        dm_, prompts_, [this](const ladder::TOprData& d) { return editing_->InpBoxAc(d); }, form6_, this);
+    editing_->hooks.EmailSend = [this](ladder::TSCDKontak& e) { frmEmailSend_->showFor(e); };
+    editing_->hooks.Formul = [this](ladder::TSCDKontak& e) { frmFormul_->showFor(e); };
+    editing_->hooks.Message = [this](ladder::TSCDKontak& e) { frmMessage_->showFor(e); };
 }
 
 void TForm1::AdvGlowButton35Click()

@@ -72,6 +72,10 @@ class LadderEditor;
 class OperandTablePage;
 class TfrmImageLib;
 class Tfrm_print;
+class TForm6;
+class Tfrm_EmailSend;
+class Tfrm_Formul;
+class Tfrm_message;
 }
 
 // Result of a verified open of a project file into the working copy.
@@ -296,6 +300,13 @@ public:
     void LadderPrint();
     ladder::Tfrm_print& frmPrint();
     QToolButton* AdvGlowButton35 = nullptr;
+    // The e-mail, C macro and serial message editors with the help panel, created once at
+    // start-up; they fill the element editing's hooks.
+    void frmInstructionEditors();
+    ladder::TForm6* form6_ = nullptr;
+    ladder::Tfrm_EmailSend* frmEmailSend_ = nullptr;
+    ladder::Tfrm_Formul* frmFormul_ = nullptr;
+    ladder::Tfrm_message* frmMessage_ = nullptr;
 
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.
