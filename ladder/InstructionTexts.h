@@ -4,6 +4,8 @@
 // or line number in USED. Editors store lines with CR LF; the build reads the rows as they
 // stand.
 
+#include "core/ProjectSchema.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,8 +15,8 @@ namespace ladder {
 
 class TSCDKontak;
 
-inline constexpr int kInstructionTextAdres = 99999;
-inline constexpr int kMessageFormatAdres = 99998;
+inline constexpr int kInstructionTextAdres = core::schema::kTextRowAdres;
+inline constexpr int kMessageFormatAdres = core::schema::kFormatRowAdres;
 // What every text field of these instructions holds at most.
 inline constexpr int kInstructionTextLength = 250;
 

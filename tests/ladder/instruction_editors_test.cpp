@@ -4,6 +4,7 @@
 
 #include "InsertionFixture.h"
 #include "core/HexText.h"
+#include "ladder/Clipboard.h"
 #include "ladder/HelpPanel.h"
 #include "ladder/InstructionTexts.h"
 #include "ladder/MessageStore.h"
@@ -424,6 +425,11 @@ TEST_F(InstructionEditorTest, MessageVariablesRenumberAndCount)
                                    "ORDER BY KPageNo DESC LIMIT 1"),
                     {e->KId}),
               5002);
+
+    // Deleting the element takes its variables' counts away as well.
+    ladder::deleteShapeRows(*dm, e);
+    EXPECT_EQ(counter("MI", 4), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakParList WHERE KeyKontId = 99999")), 0);
 }
 
 TEST_F(InstructionEditorTest, MessageEditorStoresLinesAndBoxes)
