@@ -669,6 +669,9 @@ void TForm1::frmInstructionEditors()
     if (frmMessage_ || !editing_)
         return;
     form6_ = new ladder::TForm6(this);
+    frmAdresGiris_->setHelpPanel(form6_);
+    if (frmFBParams_)
+        frmFBParams_->setHelpPanel(form6_);
     frmEmailSend_ = new ladder::Tfrm_EmailSend(dm_, prompts_, form6_, this);
     frmFormul_ = new ladder::Tfrm_Formul(dm_, prompts_, form6_, this);
     frmMessage_ = new ladder::Tfrm_message(

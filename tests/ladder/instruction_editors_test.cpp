@@ -516,3 +516,27 @@ TEST_F(InstructionEditorTest, MessageEditorStoresLinesAndBoxes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InstructionEditorTest, HelpPanelBesideTheEditorWhileTheSettingIsOn)
+{
+    TSCDKontak* e = element(75);
+    ASSERT_TRUE(e);
+    ladder::TForm6 panel;
+    ladder::Tfrm_Formul form(*dm, prompts, &panel);
+    dm->s1.exec(QStringLiteral("UPDATE GenelAyar SET ShowHelp = 0"));
+    form.prepare(*e);
+    EXPECT_FALSE(panel.isVisible());
+    form.reject();
+    dm->s1.exec(QStringLiteral("UPDATE GenelAyar SET ShowHelp = 1"));
+    form.show();
+    form.prepare(*e);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.pos().x(), form.pos().x() + form.frameSize().width() + ladder::kHelpPanelGap);
+    EXPECT_EQ(panel.pos().y(), form.pos().y());
+    form.reject(); // closing the dialog closes the panel
+    EXPECT_FALSE(panel.isVisible());
+}
+
+} // namespace
