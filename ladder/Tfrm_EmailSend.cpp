@@ -40,13 +40,23 @@ bool EmailEditor::messageFits(const QString& message)
     return stored.size() <= kInstructionTextLength && stored.toUtf8().size() <= kMessageBytes;
 }
 
-std::vector<TextSpan> EmailEditor::spans(const QString& message)
+std::vector<TextSpan> EmailEditor::editorsiyaboya(const QString& message)
+{
+    return {TextSpan{0, int(message.size()), false, QColor(Qt::black)}};
+}
+
+std::vector<TextSpan> EmailEditor::editorboya(const QString& message)
 {
     std::vector<TextSpan> out;
-    out.push_back(TextSpan{0, int(message.size()), false, QColor(Qt::black)});
     for (const char* code : kCodes)
         for (qsizetype p = message.indexOf(QLatin1String(code), 1); p >= 0; p = message.indexOf(QLatin1String(code), p + 1))
             out.push_back(TextSpan{int(p), 2, true, QColor(Qt::black)});
+    return out;
+}
+
+std::vector<TextSpan> EmailEditor::paranteziciboya(const QString& message)
+{
+    std::vector<TextSpan> out;
     for (qsizetype a = message.indexOf(QLatin1Char('['), 1); a >= 0; a = message.indexOf(QLatin1Char('['), a + 1)) {
         const qsizetype b = message.indexOf(QLatin1Char(']'), a + 1);
         if (b < 0)
@@ -59,6 +69,16 @@ std::vector<TextSpan> EmailEditor::spans(const QString& message)
             number = number && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         out.push_back(TextSpan{int(a + 1), int(inside.size()), true, number ? QColor(Qt::darkGreen) : QColor(Qt::red)});
     }
+    return out;
+}
+
+std::vector<TextSpan> EmailEditor::spans(const QString& message)
+{
+    std::vector<TextSpan> out = editorsiyaboya(message);
+    for (const TextSpan& s : editorboya(message))
+        out.push_back(s);
+    for (const TextSpan& s : paranteziciboya(message))
+        out.push_back(s);
     return out;
 }
 
@@ -93,6 +113,7 @@ Tfrm_EmailSend::Tfrm_EmailSend(core::TDM1& dm, platform::Prompts& prompts, TForm
     auto* grid = new QGridLayout;
     recipientLabel_ = new QLabel(this);
     subjectLabel_ = new QLabel(this);
+    messageLabel_ = new QLabel(this);
     count_ = new QLabel(this);
     recipient_ = new QLineEdit(this);
     subject_ = new QLineEdit(this);
@@ -104,7 +125,8 @@ Tfrm_EmailSend::Tfrm_EmailSend(core::TDM1& dm, platform::Prompts& prompts, TForm
     grid->addWidget(recipient_, 0, 1);
     grid->addWidget(subjectLabel_, 1, 0);
     grid->addWidget(subject_, 1, 1);
-    grid->addWidget(count_, 2, 0, 1, 2);
+    grid->addWidget(messageLabel_, 2, 0);
+    grid->addWidget(count_, 2, 1);
     grid->addWidget(message_, 3, 0, 1, 2);
     auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
@@ -128,6 +150,7 @@ void Tfrm_EmailSend::prepare(TSCDKontak& element)
     setWindowTitle(dm_.language.caption(core::TXT(573)));
     recipientLabel_->setText(dm_.language.caption(core::TXT(574)));
     subjectLabel_->setText(dm_.language.caption(core::TXT(575)));
+    messageLabel_->setText(dm_.language.caption(core::TXT(576)));
     ok_->setText(dm_.language.caption(core::TXT(210)));
     cancel_->setText(dm_.language.caption(core::TXT(546)));
     EmailEditor logic(dm_, element);

@@ -38,10 +38,13 @@ public:
     static int karhesapla(const QString& message);
     // Whether the message fits its row: at most 250 characters and 254 UTF-8 bytes as stored.
     static bool messageFits(const QString& message);
-    // The colouring of a message: the area codes MI, MF, QP, IP, MB, SB, TM, TV, SI and MW
-    // bold (editorboya), the content of "[...]" bold, green when it is a whole number and
-    // red otherwise (paranteziciboya); everything else black (editorsiyaboya). Searches begin
-    // at the second character.
+    // The colouring of a message, in the order it is applied: everything black and not bold
+    // (editorsiyaboya), the area codes MI, MF, QP, IP, MB, SB, TM, TV, SI and MW bold
+    // (editorboya), the content of "[...]" bold, green when it is a whole number and red
+    // otherwise (paranteziciboya). Searches begin at the second character.
+    static std::vector<TextSpan> editorsiyaboya(const QString& message);
+    static std::vector<TextSpan> editorboya(const QString& message);
+    static std::vector<TextSpan> paranteziciboya(const QString& message);
     static std::vector<TextSpan> spans(const QString& message);
 
     EmailEditor(core::TDM1& dm, TSCDKontak& element) : dm_(dm), element_(element) {}
@@ -86,6 +89,7 @@ private:
     TSCDKontak* element_ = nullptr;
     QLabel* recipientLabel_;
     QLabel* subjectLabel_;
+    QLabel* messageLabel_;
     QLabel* count_;
     QLineEdit* recipient_;
     QLineEdit* subject_;
