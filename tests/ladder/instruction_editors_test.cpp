@@ -13,7 +13,11 @@
 #include "ladder/Tfrm_Formul.h"
 #include "ladder/Tfrm_message.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -537,6 +541,60 @@ TEST_F(InstructionEditorTest, HelpPanelBesideTheEditorWhileTheSettingIsOn)
     EXPECT_EQ(panel.pos().y(), form.pos().y());
     form.reject(); // closing the dialog closes the panel
     EXPECT_FALSE(panel.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InstructionEditorTest, VariableDialogWritesFormatWidthAndCounters)
+{
+    TSCDKontak* e = element(80);
+    ASSERT_TRUE(e);
+    ladder::Tfrm_mesdegisken form(*dm, [this](const ladder::TOprData& d) { return editing->InpBoxAc(d); });
+    form.prepare(e->KId, 1, 2, 5);
+    EXPECT_EQ(form.pages()->currentIndex(), 0);
+    EXPECT_EQ(form.operand().Opr, "MI");
+    EXPECT_EQ(form.operand().Oprid, 999);
+    EXPECT_EQ(form.list()->count(), 4);
+    EXPECT_EQ(form.digitsBefore()->maximum(), 9);
+
+    // A text list on MW 6.
+    form.pages()->setCurrentIndex(2);
+    dialog.answer("MW", "6");
+    form.chooseOperand();
+    EXPECT_EQ(dialog.inputs.back().OPS, "MI:MW:");
+    form.list()->item(0)->setText("IDLE");
+    form.list()->item(1)->setText("RUNNING");
+    form.accept();
+    ladder::MessageStore store(*dm, e->KId);
+    ASSERT_TRUE(store.variable(1));
+    EXPECT_EQ(store.variable(1)->width, 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakParList WHERE KeyKontId = 99999 AND Adres = ? AND "
+                                   "Opr = 'MW02005007' AND AdresStr = '6' AND KPageNo = 5001"),
+                    {e->KId}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE WHERE ADRES = 99998 AND OPRTIPID = ? AND "
+                                   "CPUMODEL = '5001' AND MODULIDSRT = '02005007' AND OPR = ''"),
+                    {e->KId}),
+              4);
+    EXPECT_EQ(counter("MW", 6), 1);
+
+    // Reopened: the list in its positions; made a number on MI 8, the counters move.
+    form.prepare(e->KId, 1, 2, 5);
+    EXPECT_EQ(form.pages()->currentIndex(), 2);
+    EXPECT_EQ(form.list()->item(1)->text(), "RUNNING");
+    form.pages()->setCurrentIndex(1);
+    dialog.answer("MI", "8");
+    form.chooseOperand();
+    form.digitsBefore()->setValue(3);
+    form.digitsAfter()->setValue(1);
+    form.sign()->setCurrentIndex(2);
+    form.accept();
+    EXPECT_EQ(store.variable(1)->width, 5);
+    EXPECT_EQ(store.format(1).code, "03102");
+    EXPECT_EQ(counter("MW", 6), 0);
+    EXPECT_EQ(counter("MI", 8), 1);
 }
 
 } // namespace
