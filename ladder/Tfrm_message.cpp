@@ -289,8 +289,10 @@ Tfrm_message::Tfrm_message(core::TDM1& dm, platform::Prompts& prompts, OperandAs
     pad_->installEventFilter(this);
     connect(pad_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         const int n = MessageTable::variableNumber(table_.cell(i.row() + 1, i.column() + 1));
-        if (n > 0 && openVariable)
+        if (n > 0 && openVariable) {
             openVariable(n, i.row() + 1, table_.Startver(n, i.row() + 1));
+            nola();
+        }
     });
 
     port_ = new QLineEdit(this);
