@@ -11,7 +11,7 @@ namespace core {
 // The byte of a character: 0 to 127 as themselves, the code page's letters and signs from
 // 128 to 255; nullopt for a character the code page does not have.
 std::optional<unsigned char> toCp1254(QChar c);
-// The character of a byte; U+FFFD for the five bytes the code page leaves unassigned.
+// The character of a byte; U+FFFD for the seven bytes the code page leaves unassigned.
 QChar fromCp1254(unsigned char b);
 
 } // namespace core

@@ -15,7 +15,7 @@ TEST(CodePage1254, RoundTripAndTurkishLetters)
         ++assigned;
         EXPECT_EQ(core::toCp1254(c), std::optional<unsigned char>(static_cast<unsigned char>(b))) << b;
     }
-    EXPECT_EQ(assigned, 256 - 5);
+    EXPECT_EQ(assigned, 256 - 7); // 81, 8D to 90, 9D and 9E are unassigned
     struct Case { char16_t u; int byte; };
     for (const Case& c : {Case{0x011E, 0xD0}, Case{0x0130, 0xDD}, Case{0x015E, 0xDE}, Case{0x011F, 0xF0},
                           Case{0x0131, 0xFD}, Case{0x015F, 0xFE}, Case{0x00E7, 0xE7}, Case{0x20AC, 0x80}})
