@@ -21,7 +21,11 @@
 #include "ladder/Replacement.h"
 #include "ladder/RowsColumns.h"
 #include "ladder/SubprogramExchange.h"
+#include "ladder/HelpPanel.h"
 #include "ladder/TfrmFBParams.h"
+#include "ladder/Tfrm_EmailSend.h"
+#include "ladder/Tfrm_Formul.h"
+#include "ladder/Tfrm_message.h"
 #include "ladder/Tfrm_AdresGiris.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderPaint.h"
@@ -128,6 +132,7 @@ public:
         form_.frmKonfig();
         form_.frm_find();
         form_.frm_findreplace();
+        form_.frmInstructionEditors();
     }
     void setProjectLoaded(bool loaded) override { form_.setProjectLoaded(loaded); }
     void setHelpFile(const QString& path) override { form_.helpGate_->setHelpFile(path); }
@@ -676,6 +681,7 @@ int TForm1::maincompiler(int kind)
     if (kind == 1)
         state_.firmwareRevision = 777;
     lastBuild.programImage = outcome.programImage;
+    lastBuild.SaatGerekli = outcome.SaatGerekli;
     lastBuild.errorCount = driver.errors().count();
     lastBuild.abort = outcome.abort || outcome.result != 1 || lastBuild.errorCount > 0;
     if (lastBuild.errorCount > 0) {
@@ -693,6 +699,23 @@ ladder::Tfrm_print& TForm1::frmPrint()
         frmPrint_->LadderPrint = [this] { LadderPrint(); };
     }
     return *frmPrint_;
+}
+
+void TForm1::frmInstructionEditors()
+{
+    if (frmMessage_ || !editing_)
+        return;
+    form6_ = new ladder::TForm6(this);
+    frmAdresGiris_->setHelpPanel(form6_);
+    if (frmFBParams_)
+        frmFBParams_->setHelpPanel(form6_);
+    frmEmailSend_ = new ladder::Tfrm_EmailSend(dm_, prompts_, form6_, this);
+    frmFormul_ = new ladder::Tfrm_Formul(dm_, prompts_, form6_, this);
+    frmMessage_ = new ladder::Tfrm_message(
+        dm_, prompts_, [this](const ladder::TOprData& d) { return editing_->InpBoxAc(d); }, form6_, this);
+    editing_->hooks.EmailSend = [this](ladder::TSCDKontak& e) { frmEmailSend_->showFor(e); };
+    editing_->hooks.Formul = [this](ladder::TSCDKontak& e) { frmFormul_->showFor(e); };
+    editing_->hooks.Message = [this](ladder::TSCDKontak& e) { frmMessage_->showFor(e); };
 }
 
 void TForm1::AdvGlowButton35Click()

@@ -83,6 +83,10 @@ class LadderEditor;
 class OperandTablePage;
 class TfrmImageLib;
 class Tfrm_print;
+class TForm6;
+class Tfrm_EmailSend;
+class Tfrm_Formul;
+class Tfrm_message;
 }
 
 // Result of a verified open of a project file into the working copy.
@@ -296,6 +300,7 @@ public:
         QByteArray programImage;
         int errorCount = 0;
         bool abort = true;   // nothing to send until a build succeeds
+        bool SaatGerekli = false; // the program sends e-mail: the download asks the clock
     } lastBuild;
 
     // ---- Printing -----------------------------------------------------------------------
@@ -314,6 +319,13 @@ public:
     void ActPLCConfigExecute();
     // How the window is shown modally; tests replace it so that no modal loop runs.
     std::function<void(QDialog&)> showModal;
+    // The e-mail, C macro and serial message editors with the help panel, created once at
+    // start-up; they fill the element editing's hooks.
+    void frmInstructionEditors();
+    ladder::TForm6* form6_ = nullptr;
+    ladder::Tfrm_EmailSend* frmEmailSend_ = nullptr;
+    ladder::Tfrm_Formul* frmFormul_ = nullptr;
+    ladder::Tfrm_message* frmMessage_ = nullptr;
 
     // ---- Build errors -------------------------------------------------------------------
     // A click on the build-error grid: the element's subprogram, its row and the cursor on it.

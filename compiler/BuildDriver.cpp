@@ -46,12 +46,13 @@ bool writeLines(const QString& path, const QStringList& lines)
 }
 
 // Table `name` of `from` as a new table of `to` (dropped first when it is there).
-void copyTable(db::Database& from, db::Database& to, const QString& name)
+void copyTable(db::Database& from, db::Database& to, const QString& name, const QString& where = QString())
 {
     if (to.hasTable(name))
         to.dropTable(name);
     to.createTable(name, from.columns(name));
-    db::Query q(from, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY rowid"));
+    db::Query q(from, QStringLiteral("SELECT * FROM ") + name + (where.isEmpty() ? QString() : S(" WHERE ") + where)
+                          + QStringLiteral(" ORDER BY rowid"));
     q.open();
     db::Transaction t(to);
     for (; !q.eof(); q.next()) {
@@ -266,6 +267,8 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     copyTable(project_, memory, S("KontakParList"));
     copyTable(project_, memory, S("KontakLayout"));
     copyTable(catalogue_, memory, S("oprliste"));
+    if (project_.hasTable(S("OPRDESCLISTE")))
+        copyTable(project_, memory, S("OPRDESCLISTE"), S("ADRES IN (99999, 99998)"));
 
     BuildLists lists;
     BuildFlags flags;
@@ -356,6 +359,7 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
         return fail(0);
 
     out.programText = output;
+    out.SaatGerekli = flags.SaatGerekli;
     if (!writeLines(QDir(folder).filePath(S("demo.c")), output))
         return fail(248);
     out.generationMs = clock.restart();

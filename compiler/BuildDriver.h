@@ -38,6 +38,7 @@ struct BuildOutcome {
     QByteArray programImage;
     QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes
     QStringList programText;   // the C text as written
+    bool SaatGerekli = false;  // the program sends e-mail: the download asks the clock first
     qint64 generationMs = 0;   // translation, generation and optimisation
     qint64 toolchainMs = 0;    // the build scripts
 };

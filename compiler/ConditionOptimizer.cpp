@@ -110,7 +110,7 @@ std::optional<Statement> statementAt(const QStringList& text, int i, int end)
     bool jumps = false;
     examineBody(s.thenLines, declaresAtTop, jumps);
     examineBody(s.elseLines, declaresAtTop, jumps);
-    s.mergeable = !declaresAtTop;
+    s.mergeable = !declaresAtTop && !(s.thenLines.size() > 0 && s.thenLines.first() == kCMacroOpen);
     s.mayPrecede = s.mergeable && !jumps;
     for (const QString& l : s.thenLines)
         s.names.unite(namesIn(l));

@@ -25,6 +25,9 @@ namespace compiler {
 
 inline const QString kOptimizeStart = QStringLiteral("//OptimiezeStart");
 inline const QString kConstantSection = QStringLiteral("//Sabit Bolum");
+// The first then-line of a C macro's statement: the user's own text follows, which may write
+// any operand through a pointer or a call, so the statement is never merged with another.
+inline const QString kCMacroOpen = QStringLiteral("   if (1){");
 
 // Blanks every pair of parentheses whose direct content is only blanks and nested pairs;
 // the line keeps its length. A pair that follows a name (a call such as "f()") is kept.

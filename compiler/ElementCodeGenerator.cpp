@@ -51,6 +51,48 @@ QHash<int, GeneratorElement> loadGeneratorElements(db::Database& layout, db::Dat
         }
         it->params.append(p);
     }
+    // The message variables of the serial message elements.
+    db::Query v(layout, QStringLiteral("SELECT KeyprmtId, Opr, Oprid, AdresStr, Adres, KPageNo FROM KontakParList "
+                                       "WHERE KeyKontId = 99999 ORDER BY KPageNo, rowid"));
+    v.open();
+    for (const db::Row& row : v.rows()) {
+        auto it = elements.find(row.value(QStringLiteral("Adres")).toInt());
+        if (it == elements.end())
+            continue;
+        MessageVariable m;
+        m.kind = row.value(QStringLiteral("KeyprmtId")).toInt();
+        m.Opr = row.value(QStringLiteral("Opr")).toString();
+        m.KPageNo = row.value(QStringLiteral("KPageNo")).toInt();
+        m.operand.Opr = m.Opr.left(2);
+        m.operand.Oprid = row.value(QStringLiteral("Oprid")).toInt();
+        m.operand.AdresStr = row.value(QStringLiteral("AdresStr")).toString();
+        const auto type = types.constFind(m.operand.Oprid);
+        if (type != types.constEnd()) {
+            m.operand.COnkod = type->COnkod;
+            m.operand.CSonkod = type->CSonkod;
+            m.operand.hasOperandType = true;
+        }
+        it->variables.append(m);
+    }
+    // Texts and formats of the text instructions.
+    if (layout.hasTable(QStringLiteral("OPRDESCLISTE"))) {
+        db::Query d(layout, QStringLiteral("SELECT OPRTIPID, ADRES, USED, DESCRIPTION, CPUMODEL, OPRID FROM OPRDESCLISTE "
+                                           "WHERE COALESCE(OPR, '') = '' AND ADRES IN (99999, 99998) ORDER BY rowid"));
+        d.open();
+        for (const db::Row& row : d.rows()) {
+            auto it = elements.find(row.value(QStringLiteral("OPRTIPID")).toInt());
+            if (it == elements.end())
+                continue;
+            if (row.value(QStringLiteral("ADRES")).toInt() == 99999)
+                it->texts.append(InstructionText{row.value(QStringLiteral("USED")).toInt(),
+                                                 row.value(QStringLiteral("DESCRIPTION")).toString()});
+            else
+                it->formats.append(MessageFormatRow{row.value(QStringLiteral("CPUMODEL")).toString(),
+                                                    row.value(QStringLiteral("USED")).toInt(),
+                                                    row.value(QStringLiteral("OPRID")).toInt(),
+                                                    row.value(QStringLiteral("DESCRIPTION")).toString()});
+        }
+    }
     return elements;
 }
 
@@ -255,9 +297,10 @@ tkosulsonuc ElementCodeGenerator::KontakCompile(int KId, int mode)
         return r;
     }
     QList<Operand> P;
-    if (!prepare(KId, *it, P))
-        return r;
     const int kind = it->KTipID;
+    // The e-mail and C macro elements have placeholder boxes only: their texts are theirs.
+    if (kind != 72 && kind != 75 && !prepare(KId, *it, P))
+        return r;
     if (kind == 3)
         r.condition = kOne;
     // Conditions are compiled once as conditions, outputs once as outputs: each element's

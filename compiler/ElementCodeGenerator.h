@@ -46,10 +46,39 @@ struct tkosulsonuc {
     QStringList preLines;
 };
 
-// An element of the build: kind and parameters in P order (P1 = highest KeyprmtId).
+// A text row of an instruction (OPRDESCLISTE, OPR '', ADRES 99999): the e-mail texts
+// (USED 1 recipient, 2 subject, 3 message), the C macro (the first row) or a serial message
+// line (USED the line number).
+struct InstructionText {
+    int USED = 0;
+    QString DESCRIPTION;
+};
+
+// A serial message variable (KontakParList, KeyKontId 99999, Adres the element): kind
+// (KeyprmtId 0 bit text, 1 number, 2 text list), Opr area(2) line(2) column(3) width(3).
+struct MessageVariable {
+    int kind = 0;
+    QString Opr;
+    TParametre operand; // the operand: Opr the area, AdresStr, Oprid and its C text
+    int KPageNo = 0;
+};
+
+// A format row of a message variable (OPRDESCLISTE, ADRES 99998, CPUMODEL 5000 + number).
+struct MessageFormatRow {
+    QString CPUMODEL;
+    int USED = 0;
+    int OPRID = 0;
+    QString DESCRIPTION;
+};
+
+// An element of the build: kind and parameters in P order (P1 = highest KeyprmtId), with
+// the texts, message variables and formats of the text instructions in row order.
 struct GeneratorElement {
     int KTipID = 0;
     QList<TParametre> params;
+    QList<InstructionText> texts;
+    QList<MessageVariable> variables;
+    QList<MessageFormatRow> formats;
 };
 
 struct OperandType {
@@ -124,6 +153,9 @@ private:
     bool compileSerialKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
     bool compileDataKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
     bool compileProcedureKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    // The alert, e-mail, C macro and serial send kinds (InstructionCodeText.cpp).
+    bool compileTextKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    bool serialMessage(int KId, const GeneratorElement& e, const QList<Operand>& P, tkosulsonuc& r);
     // Checks shared by those kinds; each records its fault.
     bool needParameters(int KId, const QList<Operand>& P, int count);
     bool needOperand(int KId, const Operand& o);                     // not a constant (604)

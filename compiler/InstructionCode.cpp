@@ -14,6 +14,7 @@ std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, 
     case 34: case 35: case 39: case 40: case 41: case 42: case 45: case 55: case 56: case 57:
     case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:
     case 62: case 63: case 78:
+    case 71: case 72: case 75: case 79: case 80:
         break;
     default:
         return std::nullopt;
@@ -24,6 +25,8 @@ std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, 
     if (mode != 1)
         return true;
     switch (kind) {
+    case 71: case 72: case 75: case 79: case 80:
+        return compileTextKind(KId, kind, P, r);
     case 62: case 63: case 78:
         return compileProcedureKind(KId, kind, P, r);
     case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:

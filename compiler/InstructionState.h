@@ -21,6 +21,7 @@ struct InstructionState {
     int conversions = 0;         // word/float conversions numbered so far
     int sevenSegments = 0;       // seven-segment procedures written so far
     int segmentBytes = 0;        // segment byte procedures written so far
+    bool mailMainCode = false;   // the e-mail delay lines of the main code are written
 
     static constexpr int kAverageFilters = 32;
 };

@@ -54,6 +54,7 @@ struct BuildFlags {
     bool inSubprogram = false;        // a call instruction is an error while it is set
     std::array<bool, 301> subprogramUsed{}; // by subprogram number (layer index)
     int asciiToIntegerCount = 0;      // ASCII-to-integer instructions translated
+    bool SaatGerekli = false;         // an e-mail instruction needs the controller's clock
 };
 
 // The CPU's analog input type (newer family): the power-on value of SB 12 turned into the

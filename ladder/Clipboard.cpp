@@ -285,7 +285,7 @@ bool deleteShapeRows(core::TDM1& dm, const canvas::Shape* s)
                                                  "AND Adres = ? ORDER BY rowid"));
             vars.open({core::schema::kVariableKontId, KId});
             for (const db::Row& r : vars.rows())
-                dm.usedset(r.asString(QStringLiteral("Opr")), r.asString(QStringLiteral("AdresStr")), 0);
+                dm.usedset(r.asString(QStringLiteral("Opr")).left(2), r.asString(QStringLiteral("AdresStr")), 0); // area(2) line column width
             dm.D1.exec(QStringLiteral("DELETE FROM KontakParList WHERE KeyKontId = ? AND Adres = ?"),
                        {core::schema::kVariableKontId, KId});
         }

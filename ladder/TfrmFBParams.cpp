@@ -1,5 +1,7 @@
 #include "ladder/TfrmFBParams.h"
 
+#include "ladder/HelpPanel.h"
+
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
 #include "core/Texts.h"
@@ -167,6 +169,8 @@ void TfrmFBParams::prepare(TSCDKontak& element, const std::vector<FBParamRow>& r
 void TfrmFBParams::showFor(TSCDKontak& element, const std::vector<FBParamRow>& rows)
 {
     prepare(element, rows);
+    if (helpPanel_)
+        helpPanel_->showBeside(dm_, this);
     exec();
 }
 

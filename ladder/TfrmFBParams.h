@@ -62,6 +62,8 @@ public:
     void prepare(TSCDKontak& element, const std::vector<FBParamRow>& rows);
     // prepare() and the modal show: the hook ElementEditing::hooks.FBParams.
     void showFor(TSCDKontak& element, const std::vector<FBParamRow>& rows);
+    // The help panel shown beside the list while the setting is on (may stay null).
+    void setHelpPanel(class TForm6* panel) { helpPanel_ = panel; }
     BoxParameterList& list() { return list_; }
     QTableWidget* grid() const { return grid_; }
     // Edits the box of a grid row (from 1) and shows its new operand.
@@ -74,6 +76,7 @@ private:
     void fill();
 
     core::TDM1& dm_;
+    class TForm6* helpPanel_ = nullptr;
     BoxParameterList list_;
     QTableWidget* grid_;
 };

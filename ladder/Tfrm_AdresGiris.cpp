@@ -1,5 +1,7 @@
 #include "ladder/Tfrm_AdresGiris.h"
 
+#include "ladder/HelpPanel.h"
+
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
 #include "platform/prompts/Prompts.h"
@@ -249,6 +251,8 @@ TOprData Tfrm_AdresGiris::ask(const TOprData& input, const QString& caption)
     if (!caption.isEmpty())
         setWindowTitle(caption);
     prepare(input);
+    if (helpPanel_)
+        helpPanel_->showBeside(dm_, this);
     exec();
     return output_;
 }

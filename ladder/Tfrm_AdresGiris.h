@@ -27,6 +27,8 @@ public:
     Tfrm_AdresGiris(core::TDM1& dm, platform::Prompts& prompts, QWidget* parent = nullptr);
 
     TOprData ask(const TOprData& input, const QString& caption) override;
+    // The help panel shown beside the dialog while the setting is on (may stay null).
+    void setHelpPanel(class TForm6* panel) { helpPanel_ = panel; }
 
     // The show steps: fields from the input, the list of the area, flags cleared, texts.
     void prepare(const TOprData& input);
@@ -65,6 +67,7 @@ private:
     bool isConstant() const;
 
     core::TDM1& dm_;
+    class TForm6* helpPanel_ = nullptr;
     platform::Prompts& prompts_;
     TOprData input_;
     TOprData output_;

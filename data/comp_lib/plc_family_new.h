@@ -85,7 +85,8 @@ extern char REMXFrmt[512];
 extern unsigned char REMXBuffer[1024];
 extern int REMXSize;
 extern int MailDelay;
-int LIB_SNPRINTF(char *out, int size, const char *format, ...);
+/* The firmware's printf into a buffer. */
+#define LIB_SNPRINTF (osapi->snprintf)
 
 /* Words of the module map: an operand as its area (the operand area table's type id; 12
  * for an input's filter setting) and index, a constant, or no operand. Constant

@@ -35,6 +35,29 @@ inline compiler::TParametre par(const char* area, const char* address)
     return p;
 }
 
+// A serial message variable of kind `kind` (0 bit text, 1 number, 2 text list) numbered
+// `number`, on `line` from `column`, `width` cells wide.
+inline compiler::MessageVariable variable(int kind, const char* area, const char* address, int line, int column,
+                                          int width, int number)
+{
+    compiler::MessageVariable v;
+    v.kind = kind;
+    v.operand = par(area, address);
+    v.Opr = QStringLiteral("%1%2%3%4")
+                .arg(QString::fromUtf8(area))
+                .arg(line, 2, 10, QLatin1Char('0'))
+                .arg(column, 3, 10, QLatin1Char('0'))
+                .arg(width, 3, 10, QLatin1Char('0'));
+    v.KPageNo = 5000 + number;
+    return v;
+}
+
+// A format row of variable `number`.
+inline compiler::MessageFormatRow format(int number, int used, int oprid, const QString& text)
+{
+    return compiler::MessageFormatRow{QString::number(5000 + number), used, oprid, text};
+}
+
 class GeneratorTest : public ProjectTest {
 protected:
     compiler::BuildLists lists;
@@ -55,6 +78,13 @@ protected:
     void el(int KId, int kind, QList<compiler::TParametre> params = {})
     {
         gen().addElement(KId, compiler::GeneratorElement{kind, std::move(params)});
+    }
+    // An element with texts (e-mail, C macro, serial message lines) and message variables.
+    void textEl(int KId, int kind, QList<compiler::TParametre> params, QList<compiler::InstructionText> texts,
+                QList<compiler::MessageVariable> variables = {}, QList<compiler::MessageFormatRow> formats = {})
+    {
+        gen().addElement(KId, compiler::GeneratorElement{kind, std::move(params), std::move(texts),
+                                                         std::move(variables), std::move(formats)});
     }
     // The statement of one expression alone.
     QStringList statement(const QString& expression)

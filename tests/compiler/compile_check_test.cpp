@@ -172,6 +172,35 @@ protected:
             gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
             ++KId;
         }
+        // The alert, e-mail, C macro and serial send kinds, two of each on one condition.
+        const QList<compiler::InstructionText> mail = {
+            {1, QStringLiteral("a@b.c")}, {2, QString::fromUtf8("Sıcaklık")},
+            {3, QStringLiteral("Level MI[12] and MW[3], TM[1] TV[2] SB[3] 100%")}};
+        const QList<compiler::InstructionText> plainMail = {{1, "x@y"}, {2, "s"}, {3, "no values"}};
+        const QList<compiler::InstructionText> macro = {{1, "MI[3] = MI[3] + 1;\r\n/* a\r\n comment */ MW[1] = 2;"}};
+        const QList<compiler::InstructionText> lines = {{1, QString::fromUtf8("A\"?\\%\r\nğ??=")}, {2, "line two"}};
+        const QList<compiler::MessageVariable> variables = {
+            variable(0, "MB", "3", 1, 10, 3, 1), variable(1, "MI", "4", 2, 1, 6, 2), variable(2, "MW", "5", 2, 8, 7, 3)};
+        const QList<compiler::MessageFormatRow> formats = {format(1, 0, 0, "OFF"), format(1, 1, 0, "ON"),
+                                                           format(2, 0, 0, "03121"), format(3, 0, 1, "IDLE"),
+                                                           format(3, 0, 2, "RUNNING")};
+        for (int twice = 0; twice < 2; ++twice) {
+            const QList<compiler::GeneratorElement> texts = {
+                {71, {par("MI", "3")}},
+                {72, {}, mail},
+                {72, {}, plainMail},
+                {75, {}, macro},
+                {79, {par("#", "10"), par("MW", "4"), par("#", "2")}},
+                {79, {par("MI", "1"), par("MB", "7"), par("#", "1")}},
+                {80, {par("#", "20"), par("MI", "7"), par("#", "1")}, lines, variables, formats},
+                {80, {par("#", "12"), par("#", "1"), par("#", "2")}, lines},
+            };
+            for (const compiler::GeneratorElement& e : texts) {
+                gen().addElement(KId, e);
+                gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
+                ++KId;
+            }
+        }
         ASSERT_TRUE(errors.empty()) << errorTexts().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(flags.timersUsed);
     }

@@ -1,0 +1,297 @@
+// The instruction kinds that hand data to the controller's services or insert the user's
+// own text: the alert (71), the e-mail (72), the C macro (75), the serial block send (79)
+// and the serial text message with its variables (80).
+
+#include "compiler/ElementCodeGenerator.h"
+#include "compiler/ConditionOptimizer.h"
+#include "compiler/MessageText.h"
+
+#include "core/CodePage1254.h"
+#include "core/OperandAreas.h"
+
+#include <QMap>
+
+namespace compiler {
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+QString N(qint64 v) { return QString::number(v); }
+
+// The first text row with that role; empty when there is none.
+QString textOf(const GeneratorElement& e, int used)
+{
+    for (const InstructionText& t : e.texts)
+        if (t.USED == used)
+            return t.DESCRIPTION;
+    return {};
+}
+
+// A stored text as the controller's bytes: code page 1254, a character outside it as "?".
+QByteArray cp1254Bytes(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        out += char(core::toCp1254(c).value_or('?'));
+    return out;
+}
+
+QString cString(const QString& text) { return QLatin1Char('"') + cStringBody(cp1254Bytes(text)) + QLatin1Char('"'); }
+
+// The largest format the skeletons' format buffers (512 bytes) hold with their terminating 0.
+constexpr int kMailFormatBytes = 511;
+constexpr int kMailBuffer = 1024;
+constexpr int kMaxColumns = 250;
+
+} // namespace
+
+bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r)
+{
+    QStringList& th = r.thenLines;
+    const int revision = flags_.revision;
+    const bool older = !flags_.simulator && isOlderFamily(revision);
+    const bool newer = !flags_.simulator && isNewerFamily(revision);
+    const GeneratorElement& e = *elements_.constFind(KId);
+
+    switch (kind) {
+    case 71:
+        if (!needParameters(KId, P, 1))
+            return false;
+        if (!flags_.simulator)
+            th << S(" osapi->alert((uint8_t)") + P[0].text + S(");");
+        return true;
+
+    case 72: {
+        if (flags_.simulator)
+            return true;
+        const QString recipient = textOf(e, 1);
+        const QString subject = textOf(e, 2);
+        const FormattedMessage f = MesajFormatla(textOf(e, 3));
+        if (f.error) {
+            error(2, KId, core::TXT(f.error));
+            return false;
+        }
+        const QByteArray R = recipient.toUtf8(), Sb = subject.toUtf8(), F = f.format.toUtf8();
+        if (R.isEmpty() || Sb.isEmpty() || F.isEmpty()) {
+            error(2, KId, core::TXT(441));
+            return false;
+        }
+        const int rl = int(R.size()), sl = int(Sb.size()), fl = int(F.size());
+        const int p = rl + sl + 5;
+        if (fl > kMailFormatBytes || p + 2 >= kMailBuffer) {
+            error(2, KId, core::TXT(3152));
+            return false;
+        }
+        flags_.SaatGerekli = true;
+        if (!older && !newer)
+            return true;
+        const QString fmt = older ? S(" mail_fmt[") : S(" REMXFrmt[");
+        const QString buf = older ? S(" osapi->REMXBuffer[") : S(" REMXBuffer[");
+        for (int i = 0; i < fl; ++i)
+            th << fmt + N(i) + S("] = ") + N(quint8(F[i])) + S(";");
+        th << fmt + N(fl) + S("] = 0;");
+        // Every length is written with both bytes, low byte first.
+        th << buf + S("0] = 8;") << buf + S("1] = ") + N(rl & 0xFF) + S(";") << buf + S("2] = ") + N(rl >> 8) + S(";");
+        for (int i = 0; i < rl; ++i)
+            th << buf + N(3 + i) + S("] = ") + N(quint8(R[i])) + S(";");
+        th << buf + N(rl + 3) + S("] = ") + N(sl & 0xFF) + S(";") << buf + N(rl + 4) + S("] = ") + N(sl >> 8) + S(";");
+        for (int i = 0; i < sl; ++i)
+            th << buf + N(rl + 5 + i) + S("] = ") + N(quint8(Sb[i])) + S(";");
+        const QString A = f.arguments.join(QLatin1Char(','));
+        const QString P_ = N(p);
+        if (older) {
+            th << S("int s = osapi->snprintf(osapi->REMXBuffer + ") + P_ + S(" + 2 , 1024 - (") + P_ + S("+2), mail_fmt")
+                      + (A.isEmpty() ? QString() : S(",") + A) + S(");");
+            th << S(" osapi->REMXBuffer[") + P_ + S("]= s & 0xFF;")
+               << S(" osapi->REMXBuffer[") + N(p + 1) + S("]=(s >> 8) & 0xFF;") << S(" if (!*MailDelay)") << S(" {")
+               << S("  osapi->REMXSize = ") + N(p + 2) + S(" + s;") << S(" *MailDelay=30000;") << S(" }")
+               << S(" SI[40]=*MailDelay;");
+            if (!instructions_.mailMainCode)
+                lists_.mailCountdown << S(" SI[40]=*MailDelay;");
+        } else {
+            th << S("int s = LIB_SNPRINTF(REMXBuffer + ") + P_ + S(" + 2 , 1024 - (") + P_ + S("+2), REMXFrmt,")
+                      + (A.isEmpty() ? S("SB[0]") : A) + S(");");
+            th << S(" REMXBuffer[") + P_ + S("]= s & 0xFF;") << S(" REMXBuffer[") + N(p + 1) + S("]=(s >> 8) & 0xFF;")
+               << S(" if (!MailDelay)") << S(" {") << S("  REMXSize = ") + N(p + 2) + S(" + s;")
+               << S("  params[0] = (I32)REMXBuffer;") << S("  params[1] = (I32)REMXSize;")
+               << S("  DRV_IOCTL(remx, IOCTL_REMX_POSTMAIL, params);") << S(" MailDelay=30000;") << S(" }")
+               << S(" SI[40]=MailDelay;");
+            // One countdown for the whole program, in the millisecond block.
+            if (!instructions_.mailMainCode)
+                lists_.mailCountdown << S(" if (MailDelay)") << S("  MailDelay--;") << S(" SI[40]=MailDelay;");
+        }
+        instructions_.mailMainCode = true;
+        return true;
+    }
+
+    case 75: {
+        QString text = e.texts.isEmpty() ? QString() : e.texts.first().DESCRIPTION;
+        text.replace(S("\r\n"), S("\n"));
+        th << kCMacroOpen << text << S("   }");
+        return true;
+    }
+
+    case 79: {
+        if (!needParameters(KId, P, 3))
+            return false;
+        if (older) {
+            const std::optional<int> port = constantInteger(KId, P[2]);
+            if (!port)
+                return false;
+            if (*port != 1 && *port != 2) {
+                error(2, KId, core::TXT(3153));
+                return false;
+            }
+            const QString args = P[1].text + S(",") + P[0].text + S(");");
+            th << S(" {");
+            if (revision < 274)
+                th << (*port == 1 ? S("osapi->RS232->Send(&") : S("osapi->RS485->Send(&")) + args;
+            else
+                th << (*port == 1 ? S("RS232_WRITE(&") : S("RS485_WRITE(&")) + args;
+            th << S(" }");
+        } else if (newer) {
+            th << S(" params[0] = (I32)") + P[2].text + S(";") << S(" params[1] = (I32)&") + P[1].text + S(";")
+               << S(" params[2] = (I32)") + P[0].text + S(";") << S(" DRV_IOCTL(com, IOCTL_COM_ASCIIWRITE, params);");
+        }
+        return true;
+    }
+
+    case 80:
+        if (!older)
+            return true;
+        return serialMessage(KId, e, P, r);
+    }
+    return false;
+}
+
+// The serial text message of the older family: the element's lines as a table of printf
+// formats, each exactly n characters, sent with n bytes after the variables of the line
+// have filled their cells. A line number with no line sends nothing.
+bool ElementCodeGenerator::serialMessage(int KId, const GeneratorElement& e, const QList<Operand>& P, tkosulsonuc& r)
+{
+    if (!needParameters(KId, P, 3))
+        return false;
+    const std::optional<int> columns = constantInteger(KId, P[0]);
+    if (!columns)
+        return false;
+    if (*columns < 1 || *columns > kMaxColumns) {
+        error(2, KId, core::TXT(3154));
+        return false;
+    }
+    const std::optional<int> port = constantInteger(KId, P[2]);
+    if (!port)
+        return false;
+    if (*port != 1 && *port != 2) {
+        error(2, KId, core::TXT(3153));
+        return false;
+    }
+    const int n = *columns;
+
+    // The lines by number; index 0 and missing numbers have no line.
+    QMap<int, QString> lines;
+    for (const InstructionText& t : e.texts)
+        if (t.USED >= 1 && !lines.contains(t.USED))
+            lines.insert(t.USED, t.DESCRIPTION);
+    const int count = lines.isEmpty() ? 0 : lines.lastKey();
+    QStringList table{S("\"\"")};
+    for (int k = 1; k <= count; ++k) {
+        if (!lines.contains(k)) {
+            table << S("0");
+            continue;
+        }
+        QByteArray bytes = cp1254Bytes(lines.value(k)).left(n);
+        bytes.replace('\0', ' ');
+        bytes += QByteArray(n - bytes.size(), ' ');
+        bytes.replace("%", "%%");
+        table << QLatin1Char('"') + cStringBody(bytes) + QLatin1Char('"');
+    }
+
+    // The variables' fields, line by line.
+    QMap<int, QStringList> fields;
+    QStringList lists;
+    for (const MessageVariable& v : e.variables) {
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const int line = v.Opr.mid(2, 2).toInt(&ok1);
+        const int first = v.Opr.mid(4, 3).toInt(&ok2);
+        int width = v.Opr.mid(7, 3).toInt(&ok3);
+        const TParametre& o = v.operand;
+        const std::optional<QString> address = core::plainDecimalAddress(o.AdresStr);
+        if (!ok1 || !ok2 || !ok3 || !address || !o.hasOperandType || !core::addressInRange(o.Opr, *address)) {
+            error(2, KId, core::TXT(604));
+            return false;
+        }
+        if (line < 1 || line > count || first < 1 || first > n || width < 1)
+            continue; // outside the table: no cell to fill
+        width = std::min(width, n - first + 1);
+        const QString value = o.COnkod + *address + o.CSonkod;
+        const QString cells = S("StrGonder + ") + N(first - 1) + S(", ") + N(width);
+        const QString number = N(v.KPageNo);
+        auto format = [&](int used, int oprid) -> const MessageFormatRow* {
+            for (const MessageFormatRow& f : e.formats)
+                if (f.CPUMODEL == number && (used < 0 || f.USED == used) && (oprid < 0 || f.OPRID == oprid))
+                    return &f;
+            return nullptr;
+        };
+        QString call;
+        switch (v.kind) {
+        case 0: {
+            const MessageFormatRow* off = format(0, -1);
+            const MessageFormatRow* on = format(1, -1);
+            call = S("plc_field_text(") + cells + S(", (") + value + S(") ? ") + cString(on ? on->DESCRIPTION : QString())
+                   + S(" : ") + cString(off ? off->DESCRIPTION : QString()) + S(");");
+            break;
+        }
+        case 1: {
+            const MessageFormatRow* f = format(-1, -1);
+            const QString code = f ? f->DESCRIPTION : QString();
+            static const QString allowed[5] = {S("01"), S("0123456789"), S("0123456789"), S("012"), S("012")};
+            bool valid = code.size() == 5;
+            for (int i = 0; valid && i < 5; ++i)
+                valid = allowed[i].contains(code[i]);
+            if (!valid) {
+                error(2, KId, core::TXT(3155));
+                return false;
+            }
+            call = S("plc_field_number(") + cells + S(", (int32_t)(") + value + S("), \"") + code + S("\");");
+            break;
+        }
+        case 2: {
+            QMap<int, QString> entries;
+            for (const MessageFormatRow& f : e.formats)
+                if (f.CPUMODEL == number && f.OPRID >= 1)
+                    entries.insert(f.OPRID, f.DESCRIPTION);
+            const int k = entries.isEmpty() ? 0 : entries.lastKey();
+            if (k == 0) {
+                call = S("plc_field_text(") + cells + S(", \"\");");
+                break;
+            }
+            const QString name = S("Liste") + N(v.KPageNo - 5000);
+            QStringList items;
+            for (int i = 1; i <= k; ++i)
+                items << cString(entries.value(i));
+            lists << S("static const char *const ") + name + S("[] = {") + items.join(S(", ")) + S("};");
+            call = S("plc_field_list(") + cells + S(", (int32_t)(") + value + S("), ") + N(k) + S(", ") + name + S(");");
+            break;
+        }
+        default:
+            error(2, KId, core::TXT(3155));
+            return false;
+        }
+        fields[line] << call;
+    }
+
+    const QString line = P[1].text;
+    QStringList& th = r.thenLines;
+    th << S(" {") << S("char StrGonder[") + N(n + 1) + S("];")
+       << S("static const char *const Satrlar[] = {") + table.join(S(", ")) + S("};") << lists
+       << S("if ((") + line + S(") >= 1 && (") + line + S(") <= ") + N(count) + S(" && Satrlar[") + line + S("])")
+       << S("{");
+    th << S("osapi->snprintf(StrGonder,") + N(n + 1) + S(", Satrlar[") + line + S("]);");
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        th << S("if ((") + line + S(") == ") + N(it.key()) + S(")") << S("{") << it.value() << S("}");
+    th << (*port == 1 ? S("osapi->RS232->Send(&StrGonder, ") : S("osapi->RS485->Send(&StrGonder, ")) + P[0].text + S(");");
+    th << S("}") << S(" }");
+    return true;
+}
+
+} // namespace compiler
