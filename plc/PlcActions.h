@@ -87,8 +87,15 @@ public:
     bool BilgiGoster = false;
     bool Programlandi = false;   // the last download's result (the download window's)
     QString ifconfigReply;       // `IfconfigKaydi.Cevap`: the "ifconfig" line for the IP dialog
+    // The download's flags: the user cancelled; for the web service, a program or a firmware
+    // image waits for the controller's stop (automatic: offered by the download itself).
+    bool IndirmeIptal = false;
+    bool IndirmeBekliyor = false;
+    bool FirmwareBekliyor = false;
+    bool FirmwareOtomatik = false;
     int PLCRevizyon() const { return state_.firmwareRevision; }
     bool PLCMesgul() const { return state_.busy; }
+    core::ProcessState& state() { return state_; }
 
     CommandChannel& channel() { return channel_; }
     LinkBuffers& link() { return link_; }
