@@ -50,6 +50,10 @@ public:
     virtual void PLCRun() = 0;
     virtual void PLCStop() = 0;
     virtual void PLCMemReset() = 0;
+    // The password change and the clock of the settings dialogs.
+    virtual void PLCPWSet(const QString& password) { Q_UNUSED(password); }
+    virtual void PLCRTCOku() {}
+    virtual void PLCRTCSet() {}
 };
 
 // The waits and time-outs, from the settings.
@@ -74,6 +78,7 @@ public:
     void setTiming(const ChannelTiming& t) { timing_ = t; }
     const ChannelTiming& timing() const { return timing_; }
     void setRemote(RemotePlc* remote) { remote_ = remote; }
+    RemotePlc* remotePlc() const { return remote_; }
 
     // ---- Selection and login state ------------------------------------------------------
     // The connection target is ProcessState::connectionTarget.
