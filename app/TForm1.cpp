@@ -28,6 +28,8 @@
 #include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
 #include "plc/Discovery.h"
+#include "plc/Download.h"
+#include "plc/Upload.h"
 #include "plc/PlcActions.h"
 #include "plc/PlcList.h"
 #include "platform/canvas/DrawingCanvas.h"
@@ -251,6 +253,7 @@ void TForm1::Sistem_Kapat() { lifecycle_->Sistem_Kapat(); }
 TForm1::~TForm1()
 {
     discovery_.reset();
+    upload_.reset();
     dm_.recentListChanged = nullptr;
     dm_.operandLabelChanged = nullptr;
     // The editor's shapes go with the canvas; the editor must not outlive its widgets.
@@ -641,6 +644,7 @@ int TForm1::maincompiler(int kind)
     lastBuild.programImage = outcome.programImage;
     lastBuild.errorCount = driver.errors().count();
     lastBuild.abort = outcome.abort || outcome.result != 1 || lastBuild.errorCount > 0;
+    lastBuild.SaatGerekli = outcome.SaatGerekli;
     if (lastBuild.errorCount > 0) {
         frame_.AdvStringGrid1->setErrorRows(compiler::compilerhatagoster(dm_.D1, dm_.s1, dm_.language, driver.errors()));
         frame_.AdvOfficePager2->setCurrentWidget(frame_.AdvOfficePage7);

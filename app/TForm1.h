@@ -50,8 +50,15 @@ struct MouseEvent;
 class Shape;
 }
 namespace plc {
+class Downloader;
 class PlcActions;
 class PlcDiscovery;
+class TfrmDownloadProses;
+class Tfrm_PLCpassword;
+class Tfrm_ipconfig;
+class Tfrm_ipman;
+class Tfrm_rtc;
+class Upload;
 class PlcList;
 class PlcView;
 struct TPLCStatus;
@@ -285,6 +292,7 @@ public:
         QByteArray programImage;
         int errorCount = 0;
         bool abort = true;   // nothing to send until a build succeeds
+        bool SaatGerekli = false;
     } lastBuild;
 
     // ---- Printing -----------------------------------------------------------------------
@@ -329,6 +337,21 @@ public:
     void ActUploadExecute();
     void MenuItem4Click();
     void PLCFirmwareDosyadanykle1Click();
+
+    // ---- PLC: download, upload and the settings dialogs ---------------------------------
+    void ActDownloadExecute();
+    void prgdownload();
+    quint32 CheckSumVer();
+    void AdvGlowButton32Click();   // checksum compare
+    void AdvGlowButton23Click();   // upload (hidden)
+    void prgupload();
+    plc::Downloader& downloader() { return *downloader_; }
+    plc::TfrmDownloadProses& frmDownloadProses();
+    plc::Upload& upload() { return *upload_; }
+    plc::Tfrm_PLCpassword& frmPLCpassword();
+    plc::Tfrm_ipconfig& frmIpconfig();
+    plc::Tfrm_ipman& frmIpman();
+    plc::Tfrm_rtc& frmRtc();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -387,5 +410,13 @@ private:
     std::unique_ptr<plc::PlcActions> plc_;
     std::unique_ptr<plc::PlcList> plcList_;
     std::unique_ptr<plc::PlcDiscovery> discovery_;
+    void buildDownload();
+    std::unique_ptr<plc::Downloader> downloader_;
+    std::unique_ptr<plc::Upload> upload_;
+    plc::TfrmDownloadProses* frmDownload_ = nullptr;
+    plc::Tfrm_PLCpassword* frmPassword_ = nullptr;
+    plc::Tfrm_ipconfig* frmIpconfig_ = nullptr;
+    plc::Tfrm_ipman* frmIpman_ = nullptr;
+    plc::Tfrm_rtc* frmRtc_ = nullptr;
     bool loadingProperties_ = false;
 };

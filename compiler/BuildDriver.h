@@ -34,6 +34,7 @@ struct BuildSetup {
 struct BuildOutcome {
     int result = 0;            // 1 when the scripts ran and the image is there
     bool abort = false;        // the download must send nothing
+    bool SaatGerekli = false;  // the program needs the controller's clock running
     QStringList messages;      // status log lines, in order
     QByteArray programImage;
     QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes
