@@ -499,7 +499,7 @@ void FakePlc::lineCommand(Connection* c, const QString& line)
         c->close();
     } else if (line == QLatin1String("upload")) {
         QByteArray out(4, '\0');
-        qToLittleEndian(quint32(image_.size()), out.data());
+        qToLittleEndian(quint32(options_.uploadLength >= 0 ? options_.uploadLength : image_.size()), out.data());
         reply(c, out + image_);
     } else {
         replyLine(c, QStringLiteral("Unknown command"));
