@@ -34,6 +34,8 @@
 #include "ladder/OperandTablePage.h"
 #include "ladder/TfrmImageLib.h"
 #include "plc/Discovery.h"
+#include "plc/Download.h"
+#include "plc/Upload.h"
 #include "plc/PlcActions.h"
 #include "plc/OnlineLink.h"
 #include "plc/PlcList.h"
@@ -292,6 +294,7 @@ TForm1::~TForm1()
 {
     link_.reset();
     discovery_.reset();
+    upload_.reset();
     dm_.recentListChanged = nullptr;
     dm_.operandLabelChanged = nullptr;
     // The editor's shapes go with the canvas; the editor must not outlive its widgets.

@@ -52,9 +52,16 @@ struct MouseEvent;
 class Shape;
 }
 namespace plc {
+class Downloader;
 class PlcActions;
 class PlcDiscovery;
 class OnlineLink;
+class TfrmDownloadProses;
+class Tfrm_PLCpassword;
+class Tfrm_ipconfig;
+class Tfrm_ipman;
+class Tfrm_rtc;
+class Upload;
 class PlcList;
 class PlcView;
 class TfrmDegerEdit;
@@ -394,6 +401,21 @@ public:
     // How the watch window is shown modally; tests replace it with a plain show.
     std::function<void(QDialog&)> showWatchModal;
 
+    // ---- PLC: download, upload and the settings dialogs ---------------------------------
+    void ActDownloadExecute();
+    void prgdownload();
+    quint32 CheckSumVer();
+    void AdvGlowButton32Click();   // checksum compare
+    void AdvGlowButton23Click();   // upload (hidden)
+    void prgupload();
+    plc::Downloader& downloader() { return *downloader_; }
+    plc::TfrmDownloadProses& frmDownloadProses();
+    plc::Upload& upload() { return *upload_; }
+    plc::Tfrm_PLCpassword& frmPLCpassword();
+    plc::Tfrm_ipconfig& frmIpconfig();
+    plc::Tfrm_ipman& frmIpman();
+    plc::Tfrm_rtc& frmRtc();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -460,5 +482,13 @@ private:
     std::unique_ptr<plc::OnlineLink> link_;
     plc::TfrmDegerEdit* frmDegerEdit_ = nullptr;
     plc::Tfrm_WatchPen* frmWatchPen_ = nullptr;
+    void buildDownload();
+    std::unique_ptr<plc::Downloader> downloader_;
+    std::unique_ptr<plc::Upload> upload_;
+    plc::TfrmDownloadProses* frmDownload_ = nullptr;
+    plc::Tfrm_PLCpassword* frmPassword_ = nullptr;
+    plc::Tfrm_ipconfig* frmIpconfig_ = nullptr;
+    plc::Tfrm_ipman* frmIpman_ = nullptr;
+    plc::Tfrm_rtc* frmRtc_ = nullptr;
     bool loadingProperties_ = false;
 };

@@ -3,10 +3,18 @@
 #include "app/TForm1.h"
 
 #include "plc/Discovery.h"
+#include "plc/Download.h"
 #include "plc/PlcActions.h"
 #include "plc/PlcList.h"
+#include "plc/PlcSettingsDialogs.h"
+#include "plc/TfrmDownloadProses.h"
+#include "plc/Upload.h"
+
+#include "core/ProjectChecksum.h"
+#include "platform/settings/SettingKeys.h"
 
 #include "platform/canvas/DrawingCanvas.h"
+#include "platform/clock/Clock.h"
 #include "platform/settings/Settings.h"
 
 #include <QAction>
@@ -93,6 +101,7 @@ void TForm1::buildPlcTools(QWidget* column)
     connect(b.ActPLCConfig, &QAction::triggered, this, [this] { ActPLCConfigExecute(); });
     connect(b.ActManip, &QAction::triggered, this, [this] { ActManipExecute(); });
     PLCButonAyarla();
+    buildDownload();
 
     editorTexts_.insert(editorTexts_.end(),
                         {{b.ActPLCStart, 4106}, {b.ActStop, 4107}, {b.AdvGlowButton34, 4108}, {b.AdvGlowButton32, 4109},
@@ -123,3 +132,139 @@ void TForm1::AdvGlowButton27Click() { discovery_->AdvGlowButton27Click(); }
 void TForm1::ActUploadExecute() { discovery_->ActUploadExecute(); }
 void TForm1::MenuItem4Click() { discovery_->MenuItem4Click(); }
 void TForm1::PLCFirmwareDosyadanykle1Click() { discovery_->PLCFirmwareDosyadanykle1Click(); }
+
+// ---- Download, upload and the settings dialogs -------------------------------------------
+
+void TForm1::buildDownload()
+{
+    downloader_ = std::make_unique<plc::Downloader>(*plc_, dm_.language, prompts_, *plcView_, dm_.s1,
+                                                    dm_.product().databaseDir(), plc::DownloadTiming::from(settings_));
+    plc::DownloadHost& d = downloader_->host;
+    d.build = [this] {
+        plc::BuildForDownload b;
+        b.result = maincompiler(0);
+        b.errorCount = lastBuild.errorCount;
+        b.abort = lastBuild.abort;
+        b.SaatGerekli = lastBuild.SaatGerekli;
+        b.image = lastBuild.programImage;
+        return b;
+    };
+    d.setProgramImage = [this](const QByteArray& image) { lastBuild.programImage = image; };
+    d.projectChecksum = [this] { return ProjeChekSumVer(); };
+
+    upload_ = std::make_unique<plc::Upload>(*plc_, dm_.language, prompts_,
+                                            settings_.integer(QString::fromLatin1(platform::keys::kPlcUploadWaitMs)));
+    plc::UploadHost& u = upload_->host;
+    u.asksave = [this] { return asksave(); };
+    u.newProject = [this] { return YeniProjeYap(); };
+    u.project = [this] { return dm_.D1; };
+    u.catalogue = [this] { return dm_.s1; };
+    u.busyCursor = [this](bool busy) { plcView_->setBusyCursor(busy); };
+    u.reload = [this] {
+        // Closing the view disconnects the working copy the rows went into; it is loaded again.
+        const QString caption = windowTitle();
+        const QString path = state_.projectPath;
+        Sistem_Kapat();
+        dm_.connectWorkingCopy();
+        state_.projectPath = path;
+        projeyukle();
+        setProjectLoaded(true);
+        setWindowTitle(caption);
+    };
+
+    plc::PlcActions::Hooks& h = plc_->hooks;
+    h.passwordDialog = [this](const QString& mode, const QString& preset) { frmPLCpassword().open(mode, preset); };
+    h.ipConfigDialog = [this] { frmIpconfig().open(); };
+    h.manualAddressDialog = [this] { frmIpman().open(); };
+    h.clockDialog = [this] { frmRtc().open(); };
+
+    plc::PlcDiscovery::Hooks& dh = discovery_->hooks;
+    dh.firmwareUpdate = [this](bool fromFile) {
+        downloader_->clearModes();
+        downloader_->FirmwareGuncelle = true;
+        downloader_->FirmwareDosyadan = fromFile;
+        plc_->IndirmeIptal = false;
+        frmDownloadProses().execute();
+    };
+    dh.upload = [this] { prgupload(); };
+    dh.webFirmware = [this](bool) {
+        downloader_->clearModes();
+        downloader_->WebFirmwareDosya = true;
+        plc_->IndirmeIptal = false;
+        frmDownloadProses().execute();
+    };
+
+    PlcToolBar& b = *plcBar_;
+    connect(b.ActDownload, &QAction::triggered, this, [this] { ActDownloadExecute(); });
+    connect(b.AdvGlowButton32, &QToolButton::clicked, this, [this] { AdvGlowButton32Click(); });
+}
+
+plc::TfrmDownloadProses& TForm1::frmDownloadProses()
+{
+    if (!frmDownload_) {
+        frmDownload_ = new plc::TfrmDownloadProses(*downloader_, this);
+        frmDownload_->setWindowTitle(LangVer(4141).Caption);
+    }
+    return *frmDownload_;
+}
+
+plc::Tfrm_PLCpassword& TForm1::frmPLCpassword()
+{
+    if (!frmPassword_) {
+        frmPassword_ = new plc::Tfrm_PLCpassword(*plc_, dm_.language, prompts_, this);
+        frmPassword_->storePassword = [this](const QString& mac, const QString& pw) { PLCPWKaydet(mac, pw); };
+    }
+    return *frmPassword_;
+}
+
+plc::Tfrm_ipconfig& TForm1::frmIpconfig()
+{
+    if (!frmIpconfig_)
+        frmIpconfig_ = new plc::Tfrm_ipconfig(*plc_, dm_.language, prompts_, this);
+    return *frmIpconfig_;
+}
+
+plc::Tfrm_ipman& TForm1::frmIpman()
+{
+    if (!frmIpman_)
+        frmIpman_ = new plc::Tfrm_ipman(dm_.s1, dm_.language, this);
+    return *frmIpman_;
+}
+
+plc::Tfrm_rtc& TForm1::frmRtc()
+{
+    if (!frmRtc_)
+        frmRtc_ = new plc::Tfrm_rtc(*plc_, dm_.language, prompts_, [this] { return clock_->now(); }, this);
+    return *frmRtc_;
+}
+
+void TForm1::ActDownloadExecute()
+{
+    if (state_.busy || HelpGoster(1027))
+        return;
+    plc::Downloader& d = *downloader_;
+    if (state_.connectionTarget == QLatin1String(plc::PlcActions::kRemote)) {
+        plc_->IndirmeIptal = false;
+        d.clearModes();
+        d.WebIndir = true;
+    } else {
+        if (!frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage) || !plc_->channel().isConnected())
+            return;
+        plc_->IndirmeIptal = false;
+        d.clearModes();
+        d.ProgramIndir = true;
+    }
+    plc_->Programlandi = false;
+    frmDownloadProses().execute();
+}
+
+void TForm1::prgdownload() { downloader_->prgdownload(lastBuild.programImage, lastBuild.SaatGerekli); }
+quint32 TForm1::CheckSumVer() { return downloader_->CheckSumVer(lastBuild.programImage); }
+void TForm1::AdvGlowButton32Click() { downloader_->AdvGlowButton32Click(); }
+void TForm1::AdvGlowButton23Click() { prgupload(); }
+void TForm1::prgupload()
+{
+    if (state_.busy)
+        return;
+    upload_->prgupload();
+}

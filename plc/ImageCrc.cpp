@@ -1,20 +1,58 @@
 #include "plc/ImageCrc.h"
 
+#include <array>
+
 namespace plc {
+
+namespace {
+
+// One word through the register: 32 shifts with the polynomial 0x04C11DB7.
+constexpr quint32 shift32(quint32 r)
+{
+    for (int bit = 0; bit < 32; ++bit)
+        r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+    return r;
+}
+
+// The 32 shifts are linear in the register, so they are the XOR of what each of its four
+// bytes gives alone: table[k][b] is the result for byte b at byte position k.
+struct Tables {
+    std::array<std::array<quint32, 256>, 4> t{};
+    constexpr Tables()
+    {
+        for (int k = 0; k < 4; ++k)
+            for (quint32 b = 0; b < 256; ++b)
+                t[size_t(k)][b] = shift32(b << (8 * k));
+    }
+};
+
+const Tables& tables()
+{
+    static const Tables t;
+    return t;
+}
+
+} // namespace
 
 quint32 imageCrc(const QByteArray& image)
 {
+    const auto& t = tables().t;
     quint32 crc = 0xFFFFFFFFu;
     const qsizetype size = image.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
     unsigned char word[4] = {0, 0, 0, 0};
     for (qsizetype o = 0; o < size - 1; o += 4) {
-        for (int i = 0; i < 4; ++i)
-            if (o + i < size)
-                word[i] = static_cast<unsigned char>(image[o + i]);
-        const quint32 w = quint32(word[0]) | quint32(word[1]) << 8 | quint32(word[2]) << 16 | quint32(word[3]) << 24;
-        crc ^= w;
-        for (int bit = 0; bit < 32; ++bit)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : (crc << 1);
+        if (o + 4 <= size) {
+            word[0] = data[o];
+            word[1] = data[o + 1];
+            word[2] = data[o + 2];
+            word[3] = data[o + 3];
+        } else {
+            for (int i = 0; o + i < size; ++i)
+                word[i] = data[o + i];
+        }
+        const quint32 x = crc ^ (quint32(word[0]) | quint32(word[1]) << 8 | quint32(word[2]) << 16 | quint32(word[3]) << 24);
+        crc = t[0][x & 0xFFu] ^ t[1][(x >> 8) & 0xFFu] ^ t[2][(x >> 16) & 0xFFu] ^ t[3][x >> 24];
     }
     return crc;
 }

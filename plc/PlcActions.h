@@ -50,6 +50,10 @@ public:
     virtual void PLCRun() = 0;
     virtual void PLCStop() = 0;
     virtual void PLCMemReset() = 0;
+    // The password change and the clock of the settings dialogs.
+    virtual void PLCPWSet(const QString& password) { Q_UNUSED(password); }
+    virtual void PLCRTCOku() {}
+    virtual void PLCRTCSet() {}
 };
 
 // The waits and time-outs, from the settings.
@@ -74,6 +78,7 @@ public:
     void setTiming(const ChannelTiming& t) { timing_ = t; }
     const ChannelTiming& timing() const { return timing_; }
     void setRemote(RemotePlc* remote) { remote_ = remote; }
+    RemotePlc* remotePlc() const { return remote_; }
 
     // ---- Selection and login state ------------------------------------------------------
     // The connection target is ProcessState::connectionTarget.
@@ -87,8 +92,15 @@ public:
     bool BilgiGoster = false;
     bool Programlandi = false;   // the last download's result (the download window's)
     QString ifconfigReply;       // `IfconfigKaydi.Cevap`: the "ifconfig" line for the IP dialog
+    // The download's flags: the user cancelled; for the web service, a program or a firmware
+    // image waits for the controller's stop (automatic: offered by the download itself).
+    bool IndirmeIptal = false;
+    bool IndirmeBekliyor = false;
+    bool FirmwareBekliyor = false;
+    bool FirmwareOtomatik = false;
     int PLCRevizyon() const { return state_.firmwareRevision; }
     bool PLCMesgul() const { return state_.busy; }
+    core::ProcessState& state() { return state_; }
 
     CommandChannel& channel() { return channel_; }
     LinkBuffers& link() { return link_; }

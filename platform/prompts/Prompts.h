@@ -39,6 +39,8 @@ public:
     // nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial = {}) = 0;
+    // An input box whose text is masked (passwords); nullopt when the user cancels.
+    virtual std::optional<QString> inputSecret(const QString& title, const QString& label) = 0;
     // The file dialogs give an empty path when the user cancels.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;

@@ -80,6 +80,15 @@ std::optional<QString> QtPrompts::inputText(const QString& title, const QString&
     return text;
 }
 
+std::optional<QString> QtPrompts::inputSecret(const QString& title, const QString& label)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, caption(title), label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 QString QtPrompts::openFileName(const QString& title, const QString& folder,
                                 const QString& filter)
 {

@@ -26,6 +26,7 @@ public:
                     Icon icon = Icon::Question, const QString& caption = {}) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial = {}) override;
+    std::optional<QString> inputSecret(const QString& title, const QString& label) override;
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder,

@@ -144,6 +144,12 @@ std::optional<QString> ScriptedPrompts::inputText(const QString& title, const QS
     return expected->text;
 }
 
+std::optional<QString> ScriptedPrompts::inputSecret(const QString& title, const QString& label)
+{
+    secretInputs_ << label;
+    return inputText(title, label);
+}
+
 QString ScriptedPrompts::fileDialog(Kind kind, const QString& title)
 {
     const std::optional<Expectation> expected = take(kind, title);

@@ -78,6 +78,9 @@ public:
                     Icon icon = Icon::Question, const QString& caption = {}) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial = {}) override;
+    // Takes an expectInput expectation; the labels of the masked inputs are kept.
+    std::optional<QString> inputSecret(const QString& title, const QString& label) override;
+    QStringList secretInputs() const { return secretInputs_; }
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder,
@@ -107,6 +110,7 @@ private:
     QStringList shown_;
     std::vector<FileDialog> fileDialogs_;
     std::vector<PrintOptions> printOptions_;
+    QStringList secretInputs_;
     std::function<void(const QString&)> handler_;
 };
 

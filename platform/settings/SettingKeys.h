@@ -49,5 +49,7 @@ inline constexpr const char* kPlcUploadWaitMs = "Plc/UploadWaitMs";       // aft
 inline constexpr const char* kPlcOldFirmwareRebootWaitMs = "Plc/OldFirmwareRebootWaitMs";
 inline constexpr const char* kPlcNewFirmwareRebootWaitMs = "Plc/NewFirmwareRebootWaitMs";
 inline constexpr const char* kPlcPickerFirmwareWaitMs = "Plc/PickerFirmwareWaitMs";
+// How long the download channel waits for its greeting and its result line.
+inline constexpr const char* kPlcDownloadReplyTimeoutMs = "Plc/DownloadReplyTimeoutMs";
 
 } // namespace platform::keys

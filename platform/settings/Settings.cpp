@@ -47,6 +47,7 @@ const std::vector<KnownSetting>& table()
         {keys::kPlcOldFirmwareRebootWaitMs, 10000},
         {keys::kPlcNewFirmwareRebootWaitMs, 1000},
         {keys::kPlcPickerFirmwareWaitMs, 100},
+        {keys::kPlcDownloadReplyTimeoutMs, 60000},
     };
     return settings;
 }

@@ -38,18 +38,32 @@ QString firstWord(const QString& line) { return line.section(QLatin1Char(' '), 0
 
 quint32 imageCrc(const QByteArray& image)
 {
-    // Byte-wise CRC-32/MPEG-2 over each little-endian word's bytes taken from the top.
+    // CRC-32/MPEG-2 of each little-endian word, the word's 32 register shifts taken as the XOR
+    // of four byte tables (made bit by bit at the first call).
+    static const QList<QList<quint32>> tables = [] {
+        QList<QList<quint32>> t(4, QList<quint32>(256));
+        for (int k = 0; k < 4; ++k)
+            for (quint32 b = 0; b < 256; ++b) {
+                quint32 r = b << (8 * k);
+                for (int bit = 0; bit < 32; ++bit)
+                    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+                t[k][b] = r;
+            }
+        return t;
+    }();
+    const quint32* t0 = tables[0].constData();
+    const quint32* t1 = tables[1].constData();
+    const quint32* t2 = tables[2].constData();
+    const quint32* t3 = tables[3].constData();
     quint32 crc = 0xFFFFFFFFu;
     unsigned char word[4] = {0, 0, 0, 0};
+    const char* data = image.constData();
     for (qsizetype o = 0; o + 1 < image.size(); o += 4) {
         for (int i = 0; i < 4; ++i)
             if (o + i < image.size())
-                word[i] = static_cast<unsigned char>(image[o + i]);
-        for (int i = 3; i >= 0; --i) {
-            crc ^= quint32(word[i]) << 24;
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : (crc << 1);
-        }
+                word[i] = static_cast<unsigned char>(data[o + i]);
+        const quint32 x = crc ^ (quint32(word[0]) | quint32(word[1]) << 8 | quint32(word[2]) << 16 | quint32(word[3]) << 24);
+        crc = t0[x & 0xFF] ^ t1[(x >> 8) & 0xFF] ^ t2[(x >> 16) & 0xFF] ^ t3[x >> 24];
     }
     return crc;
 }
@@ -499,7 +513,7 @@ void FakePlc::lineCommand(Connection* c, const QString& line)
         c->close();
     } else if (line == QLatin1String("upload")) {
         QByteArray out(4, '\0');
-        qToLittleEndian(quint32(image_.size()), out.data());
+        qToLittleEndian(quint32(options_.uploadLength >= 0 ? options_.uploadLength : image_.size()), out.data());
         reply(c, out + image_);
     } else {
         replyLine(c, QStringLiteral("Unknown command"));

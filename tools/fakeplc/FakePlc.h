@@ -55,6 +55,7 @@ struct Options {
     QString downloadGreeting = QStringLiteral("Access granted");
     QString downloadReply;        // replaces the result line of a download
     bool downloadSilent = false;
+    qint64 uploadLength = -1;     // the length "upload" announces (-1: the image's own)
 };
 
 // Parses the command line (without the program name). nullopt with `error` set on a fault.
@@ -83,6 +84,7 @@ public:
 
     QByteArray& memory() { return memory_; }
     QByteArray image() const { return image_; }
+    void setImage(const QByteArray& image) { image_ = image; }
     bool running() const { return running_; }
     QString password() const { return options_.password; }
 
