@@ -171,6 +171,7 @@ void OnlineLink::Act_LinkExecute()
         if (hooks.enablePlcButtons)
             hooks.enablePlcButtons(true);
         stop();
+        plc_.PLCButonAyarla();   // the buttons follow the channel, whatever the start left
         if (hooks.blinkCursor)
             hooks.blinkCursor();
         return;
