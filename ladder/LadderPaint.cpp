@@ -60,6 +60,40 @@ int textWidth(FontSize size, const QString& t)
                                    : fonts().metrics6.horizontalAdvance(t);
 }
 
+// The width of a live value. Values are mostly digits, "-" and ".", whose advances in the box
+// font add up (checked once for every pair of them), so they are measured without laying out
+// the text; any other text is measured by the font.
+int valueWidth(const QString& t)
+{
+    static const QString kChars = QStringLiteral("0123456789-.");
+    struct Table {
+        int advance[128] = {};
+        bool known[128] = {};
+        bool additive = true;
+        Table()
+        {
+            const QFontMetrics& m = fonts().metrics8;
+            for (QChar c : kChars) {
+                advance[c.unicode()] = m.horizontalAdvance(QString(c));
+                known[c.unicode()] = true;
+            }
+            for (QChar a : kChars)
+                for (QChar b : kChars)
+                    additive = additive && m.horizontalAdvance(QString(a) + b) == advance[a.unicode()] + advance[b.unicode()];
+        }
+    };
+    static const Table table;
+    if (!table.additive)
+        return textWidth(FontSize::Eight, t);
+    int w = 0;
+    for (QChar c : t) {
+        if (c.unicode() >= 128 || !table.known[c.unicode()])
+            return textWidth(FontSize::Eight, t);
+        w += table.advance[c.unicode()];
+    }
+    return w;
+}
+
 void useFont(QPainter& p, const QFont& f)
 {
     if (p.font() != f)
@@ -132,7 +166,7 @@ const BoxTextCache::Box& laidOutTexts(const ElementShape& e, int i, const TKonta
         // A live value changes many times a second: it is only measured here and drawn as
         // plain text, which costs less than laying it out for a single paint.
         c.linkDeger = box.LinkDeger;
-        c.value.width = textWidth(FontSize::Eight, c.linkDeger);
+        c.value.width = valueWidth(c.linkDeger);
         c.value.empty = c.linkDeger.isEmpty();
     }
     if (!c.valid || c.aciklama != box.Aciklama.str()) {

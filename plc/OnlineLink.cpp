@@ -156,6 +156,7 @@ void OnlineLink::resetChannelState()
     outstanding_.reset();
     writes_.clear();
     ladderRotation_ = 0;
+    owed_ = 0;
 }
 
 void OnlineLink::Act_LinkExecute()
@@ -170,6 +171,7 @@ void OnlineLink::Act_LinkExecute()
         if (hooks.enablePlcButtons)
             hooks.enablePlcButtons(true);
         stop();
+        plc_.PLCButonAyarla();   // the buttons follow the channel, whatever the start left
         if (hooks.blinkCursor)
             hooks.blinkCursor();
         return;
@@ -215,7 +217,12 @@ void OnlineLink::stop()
     timer_->stop();
     webTimer_->stop();
     state_.onlineLink = false;
+    const int owed = outstanding_ ? int(outstanding_->items.size()) * 4 - int(outstanding_->received.size()) : 0;
     resetChannelState();
+    if (owed > 0 && plc_.channel().isConnected()) {
+        owed_ = owed;
+        owedSince_ = nowMs_();
+    }
     PLCLinkTemizle();
     if (hooks.closeValueEditor)
         hooks.closeValueEditor();
@@ -297,6 +304,12 @@ bool OnlineLink::pollStep(const std::vector<PollItem>& items, int* rotation, Sin
     if (!ch.hasSocket() || !ch.isConnected())
         return false;
     LinkBuffers& buf = plc_.link();
+    if (owed_ > 0) {
+        owed_ -= int(ch.takeAvailable().size());
+        if (owed_ > 0 && nowMs_() - owedSince_ <= plc_.timing().readMs)
+            return true;
+        owed_ = 0;
+    }
     if (outstanding_) {
         outstanding_->received += ch.takeAvailable();
         const int need = int(outstanding_->items.size()) * 4;

@@ -166,7 +166,7 @@ public:
                   std::function<void()> done = {});
     // The keep-alive count of one tick while inputs are forced.
     void countKeepAlive();
-    // Forgets the outstanding request and the queued writes.
+    // Forgets the outstanding request and the queued writes (a fresh connection).
     void resetChannelState();
 
 private:
@@ -197,6 +197,10 @@ private:
     QTimer* webTimer_ = nullptr;
     std::deque<QueuedWrite> writes_;
     std::optional<Outstanding> outstanding_;
+    // Reply bytes a request of a stopped poller still has coming on the same connection: the
+    // next poller throws them away first, so they never answer its own request.
+    int owed_ = 0;
+    qint64 owedSince_ = 0;
     int ladderRotation_ = 0;
 };
 

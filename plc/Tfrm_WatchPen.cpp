@@ -271,8 +271,10 @@ void Tfrm_WatchPen::firstShow()
     auto t = [this](int id) { return language_.caption(TXT(id)); };
     setWindowTitle(t(272));
     const int hints[] = {273, 274, 275, 276, 277, 278};
-    for (int i = 0; i < buttons_.size() && i < 6; ++i)
-        buttons_[i]->setToolTip(t(hints[i]));
+    for (int i = 0; i < buttons_.size() && i < 6; ++i) {
+        buttons_[i]->setText(t(hints[i]));
+        buttons_[i]->setToolTip(language_.hint(TXT(hints[i])).isEmpty() ? t(hints[i]) : language_.hint(TXT(hints[i])));
+    }
     model_.setHeaders({QString(), t(261), t(262), t(279), t(618), QString(), QString()});
     rebuildTabs(0);
     watchsorgu();

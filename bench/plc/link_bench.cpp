@@ -5,7 +5,7 @@
 // LinkAgainstAnimatedStandIn: the stand-in (--animate: every MI, MF, MB and MW changes every
 // 10 ms) on a thread of its own; the link logged in to it ticks every 50 ms for 10 s over a
 // screen of 20 box elements holding 200 operand boxes, each tick followed by an offscreen
-// repaint of the view (1000 x 700). Counters: cpu_percent, the GUI thread's CPU time over the
+// repaint of the view (the 720-pixel page across, the 700 pixels polled down). Counters: cpu_percent, the GUI thread's CPU time over the
 // wall time; tick_us, the mean tick (decode, request, copy) with its repaint; floor_us, the
 // same request and reply bytes over a bare QTcpSocket plus one repaint of the same view (the
 // boxes showing the link's last values), measured in the same run for 3 s; ratio = tick_us /
@@ -77,7 +77,7 @@ const ladder::ElementPictures& pictures()
 // 20 two-cell elements of 10 boxes: MI, MF, MB and MW in turn.
 std::vector<plc::OnlineLink::PollItem> fillScreen(canvas::DrawingCanvas& canvas)
 {
-    canvas.setPageSize(1000, 2000);
+    canvas.setPageSize(720, 2000);   // the editor's page width
     canvas::Layer* layer = canvas.activeLayer();
     const int areas[] = {1, 2, 5, 11};
     std::vector<plc::OnlineLink::PollItem> items;
@@ -133,7 +133,7 @@ void LinkAgainstAnimatedStandIn(benchmark::State& st)
     canvas::DrawingCanvas canvas;
     ladder::installLadderPaint(canvas, &pictures());
     const std::vector<plc::OnlineLink::PollItem> items = fillScreen(canvas);
-    QImage image(1000, 700, QImage::Format_RGB32);
+    QImage image(720, plc::kVisibleHeight, QImage::Format_RGB32);   // the page across, the polled band down
 
     plc::OnlineLink link(state, actions, prompts);
     bool down = true;

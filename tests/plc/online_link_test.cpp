@@ -395,3 +395,35 @@ TEST_F(LinkTest, AWrongPasswordStartsNoLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkTest, AReplyStillOnTheWayWhenTheLinkStopsAnswersNoLaterPoll)
+{
+    bareChannel();
+    element(100, {{1, "1", "MI"}});
+    linkDown = true;
+    link->directTick();
+    serverBytes(13);
+    linkDown = false;
+    link->Act_LinkExecute();   // off, with the request unanswered
+    ASSERT_TRUE(actions->channel().isConnected());
+
+    // The watch window polls next on the same connection.
+    QStringList got;
+    int rotation = 0;
+    auto poll = [&] {
+        return link->pollStep({{5, 7}}, &rotation,
+                              [&](int, const plc::OnlineLink::PollItem&, const QString& t) { got << t; }, link.get());
+    };
+    EXPECT_TRUE(poll());
+    EXPECT_TRUE(serverBytes(1, 100).isEmpty()) << "it waits for the old reply first";
+    reply(int32s({99}));   // the old request's answer comes late
+    EXPECT_TRUE(poll());
+    EXPECT_EQ(serverBytes(13), request({0x2000 + 7}));
+    reply(int32s({1}));
+    EXPECT_TRUE(poll());
+    EXPECT_EQ(got, QStringList({"1"}));
+}
+
+} // namespace
