@@ -7,9 +7,17 @@
 #include "compiler/BuildDriver.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -65,14 +73,14 @@ protected:
         dm->D1.exec(QStringLiteral("DELETE FROM KontakLayout"));
         row = 0;
     }
-    compiler::BuildOutcome build(int revision)
+    compiler::BuildOutcome build(int revision, int kind = 0)
     {
         compiler::BuildSetup s;
         s.revision = revision;
         s.productFolder = product.root();
         s.programFolder = programFolder.path();
         compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(0, s);
+        compiler::BuildOutcome r = driver.maincompiler(kind, s);
         QStringList faults;
         for (const compiler::Thata& t : driver.errors().entries())
             faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
@@ -292,6 +300,86 @@ TEST_F(HighSpeedHostTest, NewerFamilyCounterOnAnInput)
     EXPECT_TRUE(init[1].startsWith(QStringLiteral("IOCTL 4 %1 0 1 ").arg(kEncInit))) << init[1].toStdString();
     EXPECT_TRUE(init[2].startsWith(QStringLiteral("IOCTL 4 %1 2 2 ").arg(kEncInit))) << init[2].toStdString();
     EXPECT_EQ(h.output.count(QStringLiteral("CALL DRV_OPEN id=4")), 1);
+}
+
+// ---- the software pulse output in the simulator -------------------------------------------
+
+constexpr int kBlock = 30720;
+constexpr int kQP = 0x2680, kIP = 0x2A80, kSB = 0x2E80;
+
+// Period 1000 ticks, duty 250 per thousand, shortest phase 10: about 250 ms on and 750 ms off
+// in the simulator's millisecond timer block; a duty of 5 gives a 5-tick phase, too short to
+// switch on.
+TEST_F(HighSpeedBuildTest, SimulatorSoftwarePulseOutput)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "no host compiler";
+    box(94, {{"QP", "40"}, {"MI", "41"}, {"#", "10"}, {"#", "250"}, {"#", "1000"}});
+    box(94, {{"QP", "41"}, {"MI", "42"}, {"#", "10"}, {"#", "5"}, {"#", "1000"}});
+    if (HasFatalFailure())
+        return;
+    const compiler::BuildOutcome r = build(0, 1);
+    ASSERT_EQ(r.result, 1);
+
+    const std::string name = "/talo_sim_pwm_" + std::to_string(getpid());
+    shm_unlink(name.c_str());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kBlock), 0);
+    auto* block = static_cast<unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    close(fd);
+    ASSERT_NE(block, MAP_FAILED);
+    auto vb = [&](int at) { return static_cast<volatile unsigned char*>(block)[at]; };
+
+    QProcess sim;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
+    sim.setProcessEnvironment(env);
+    sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo")), {});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    block[kIP + 0] = 1;
+
+    // The lengths of the phases of QP40 after its first switch-on, sampled every millisecond.
+    QList<qint64> on, off;
+    bool everOn41 = false;
+    QElapsedTimer t;
+    t.start();
+    int last = -1;
+    qint64 since = 0;
+    bool started = false;
+    while (t.elapsed() < 4500 && (on.size() < 2 || off.size() < 2)) {
+        const int v = vb(kQP + 40);
+        everOn41 = everOn41 || vb(kQP + 41);
+        if (v != last) {
+            const qint64 now = t.elapsed();
+            if (started)
+                (last ? on : off) << now - since;
+            started = started || v == 1;
+            since = now;
+            last = v;
+        }
+        QThread::usleep(500);
+    }
+    ASSERT_GE(on.size(), 2) << "QP40 never toggled";
+    ASSERT_GE(off.size(), 2);
+    for (qint64 ms : on)
+        EXPECT_NEAR(double(ms), 250.0, 80.0);
+    for (qint64 ms : off)
+        EXPECT_NEAR(double(ms), 750.0, 120.0);
+    EXPECT_FALSE(everOn41);
+    // The rung off: output and counter 0.
+    block[kIP + 0] = 0;
+    QThread::msleep(50);
+    EXPECT_EQ(vb(kQP + 40), 0);
+
+    block[kSB + 101] = 0;
+    EXPECT_TRUE(sim.waitForFinished(3000));
+    if (sim.state() != QProcess::NotRunning) {
+        sim.kill();
+        sim.waitForFinished(1000);
+    }
+    munmap(block, kBlock);
+    shm_unlink(name.c_str());
 }
 
 } // namespace
