@@ -49,12 +49,12 @@ protected:
     int row = 0;
 
     // A box in cell 1 of the next row, driven by input IP[0] in cell 0.
-    void box(int kid, const Args& P)
+    void box(int kid, const Args& P, int key = -1)
     {
         const int k = row++;
-        const int contact = dm->YeniKyt(mainKey, 0, NO, cellX(0), cellY(k));
+        const int contact = dm->YeniKyt(key < 0 ? mainKey : key, 0, NO, cellX(0), cellY(k));
         set(contact, {{"IP", "0"}});
-        const int KId = dm->YeniKyt(mainKey, 0, kid, cellX(1), cellY(k));
+        const int KId = dm->YeniKyt(key < 0 ? mainKey : key, 0, kid, cellX(1), cellY(k));
         set(KId, P);
     }
     void set(int KId, const Args& P)
@@ -184,6 +184,33 @@ TEST_F(HighSpeedBuildTest, EveryKindBuildsForBothFamilies)
             }
         }
     }
+}
+
+// The start-up lines of elements inside a called subprogram reach the start-up function.
+TEST_F(HighSpeedBuildTest, StartUpLinesFromASubprogram)
+{
+    if (armMissing())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    const int sub = addSubprogram(QStringLiteral("sub"), 1);
+    box(36, {{"#", "1"}});
+    row = 0;
+    box(92, {{"MI", "23"}, {"MI", "24"}, {"#", "4"}}, sub);
+    box(83, {{"MI", "4"}, {"#", "500"}, {"#", "1"}}, sub);
+    if (HasFatalFailure())
+        return;
+    const compiler::BuildOutcome r = build(550);
+    ASSERT_EQ(r.result, 1);
+    const QStringList& t = r.programText;
+    const int close = int(t.indexOf(QStringLiteral("DRV_IOCTL(exp, IOCTL_EXP_START, 0);")));
+    const int enc = int(t.indexOf(QStringLiteral("enc = DRV_OPEN(DRIVER_ENC, 0);")));
+    const int hso = int(t.indexOf(QStringLiteral(" hso = DRV_OPEN(DRIVER_HSO, 0);")));
+    const int init = int(t.indexOf(QStringLiteral(" params[1] = (I32)&SI[81];")));
+    ASSERT_GE(enc, 0);
+    ASSERT_GE(hso, 0);
+    EXPECT_LT(hso, init);
+    EXPECT_LT(init, close);
+    EXPECT_LT(enc, close);
+    EXPECT_LT(close, int(t.indexOf(QStringLiteral("void FBNUM1()"))));
 }
 
 class HighSpeedHostTest : public HighSpeedBuildTest {
