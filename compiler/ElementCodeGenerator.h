@@ -156,6 +156,12 @@ private:
     // The alert, e-mail, C macro and serial send kinds (InstructionCodeText.cpp).
     bool compileTextKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
     bool serialMessage(int KId, const GeneratorElement& e, const QList<Operand>& P, tkosulsonuc& r);
+    // The high-speed outputs and the software pulse output (82, 83, 93, 94), and the
+    // high-speed counters and encoders (InstructionCodeHighSpeed.cpp).
+    bool compilePulseKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    bool compileCounterKind(int KId, int kind, const QList<Operand>& P, tkosulsonuc& r);
+    void HSOInitEkle(const QString& channel);  // newer family: a pulse channel's set-up at start
+    void openEncoderDriver();                  // newer family: the counter driver, once per build
     // Checks shared by those kinds; each records its fault.
     bool needParameters(int KId, const QList<Operand>& P, int count);
     bool needOperand(int KId, const Operand& o);                     // not a constant (604)

@@ -15,6 +15,8 @@ std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, 
     case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:
     case 62: case 63: case 78:
     case 71: case 72: case 75: case 79: case 80:
+    case 82: case 83: case 93: case 94:
+    case 69: case 86: case 87: case 88: case 89: case 90: case 91: case 92: case 95: case 96: case 97: case 98: case 99:
         break;
     default:
         return std::nullopt;
@@ -29,6 +31,10 @@ std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, 
         return compileTextKind(KId, kind, P, r);
     case 62: case 63: case 78:
         return compileProcedureKind(KId, kind, P, r);
+    case 82: case 83: case 93: case 94:
+        return compilePulseKind(KId, kind, P, r);
+    case 69: case 86: case 87: case 88: case 89: case 90: case 91: case 92: case 95: case 96: case 97: case 98: case 99:
+        return compileCounterKind(KId, kind, P, r);
     case 58: case 59: case 60: case 61: case 64: case 65: case 66: case 74: case 76: case 81: case 100:
         return compileDataKind(KId, kind, P, r);
     default:

@@ -15,7 +15,13 @@ struct InstructionState {
     // counter instructions.
     std::array<bool, 3> encoder{};
     // Status lines of a pulse output channel already written by a pulse output instruction.
+    // Older family: the status lines of a pulse output channel already written by a pulse
+    // output instruction. Newer family: channel 0 or 1 set up in the start-up function.
     std::array<bool, 2> pulseStatusWritten{};
+    bool pulseChannel2 = false;           // newer family: pulse output channel 2 set up
+    bool pulseDriverOpen = false;         // newer family: the pulse output driver opened
+    std::array<bool, 3> encoderChannel{}; // newer family: counter channel 0..2 claimed
+    bool encoderDriverOpen = false;       // newer family: the counter driver opened
     int modbusMessages = 0;      // Modbus master messages numbered so far
     int averageFilters = 0;      // average filter instances (0..31) used so far
     int conversions = 0;         // word/float conversions numbered so far

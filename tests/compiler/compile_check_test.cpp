@@ -167,6 +167,7 @@ protected:
                 {78, {par("MI", "81"), par("#", "2"), par("#", "0"), par("MW", "110")}},
             };
         }
+        highSpeed(family, more);
         for (const auto& o : more) {
             el(KId, o.first, o.second);
             gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
@@ -205,6 +206,60 @@ protected:
         ASSERT_TRUE(flags.timersUsed);
     }
 
+    // The high-speed outputs and counters. The encoders and the input counters claim the same
+    // hardware, so a program holds one or the other (`inputCounters`); the software pulse
+    // output is written for every family.
+    bool inputCounters = false;
+    void highSpeed(Family family, QList<std::pair<int, QList<compiler::TParametre>>>& more) const
+    {
+        using List = QList<std::pair<int, QList<compiler::TParametre>>>;
+        more += List{{94, {par("QP", "40"), par("MI", "41"), par("#", "10"), par("#", "250"), par("#", "1000")}}};
+        if (family == Family::Simulator)
+            return;
+        const bool newer = family == Family::Newer;
+        auto train = [](const char* channel) {
+            return QList<compiler::TParametre>{par("MI", "1"), par("#", "1000"), par("MI", "2"), par("#", "0"),
+                                               par("#", "5"), par("MI", "3"), par("#", channel)};
+        };
+        more += List{
+            {82, train("0")},
+            {82, train("0")},
+            {82, train("1")},
+            {83, {par("MI", "4"), par("#", "500"), par("#", "1")}},
+            {93, {par("#", "0")}},
+            {86, {par("#", "100"), par("#", "1"), par("QP", "5"), par("MI", "6"), par("#", "0")}},
+            {86, {par("MI", "7"), par("#", "0"), par("MB", "8"), par("#", "50"), par("#", "2")}},
+            {87, {par("#", "100"), par("#", "1"), par("QP", "6"), par("MI", "6"), par("#", "1")}},
+            {87, {par("#", "100"), par("#", "0"), par("QP", "7"), par("MI", "6"), par("#", "2")}},
+            {89, {par("MI", "14")}},
+            {97, {par("#", "0")}},
+            {98, {par("MI", "14")}},
+            {90, {par("MI", "15")}},
+            {91, {par("#", "0")}},
+        };
+        if (newer)
+            more += List{{82, train("2")}, {83, {par("#", "200"), par("MI", "5"), par("#", "2")}}, {93, {par("#", "2")}},
+                         {99, {par("MI", "15")}}};
+        if (!inputCounters) {
+            more += List{{88, {par("MI", "10"), par("MB", "11"), par("MI", "12"), par("MB", "13")}},
+                         {95, {par("MI", "16"), par("MB", "17"), par("MI", "18"), par("#", "1")}},
+                         {96, {par("MI", "19"), par("MB", "20"), par("MI", "21"), par("MB", "13")}}};
+            return;
+        }
+        // Without the encoder set-up of the other program, whose claim refuses them.
+        for (qsizetype i = more.size() - 1; i >= 0; --i)
+            if (more[i].first == 41 || more[i].first == 42)
+                more.removeAt(i);
+        if (newer)
+            more += List{{92, {par("MI", "23"), par("MI", "24"), par("#", "0")}},
+                         {92, {par("MI", "25"), par("MI", "26"), par("#", "4")}},
+                         {92, {par("MI", "27"), par("MI", "28"), par("#", "7")}}};
+        else
+            more += List{{69, {par("MB", "20"), par("MI", "21"), par("MI", "22"), par("#", "0")}},
+                         {69, {par("MB", "21"), par("MI", "23"), par("MI", "24"), par("#", "1")}},
+                         {92, {par("MI", "25"), par("MI", "26"), par("#", "1")}}};
+    }
+
     // The statements in a scan function as the build puts them: the first-scan lines, the
     // elements' main code, the timer block, the optimised statements, the end block, and the
     // instructions' procedures where the family has them.
@@ -212,7 +267,8 @@ protected:
     {
         QStringList c;
         if (family == Family::Newer) {
-            c << "#include \"plc_family_new.h\"" << "void FBNUM1();" << "void FBNUM2();" << "int app_proc(void){"
+            c << "#include \"plc_family_new.h\"" << "int app_init(void){" << " int params[20];" << lists.initCode
+              << " return 1;" << "}" << "void FBNUM1();" << "void FBNUM2();" << "int app_proc(void){"
               << " I32 params[20];" << " (void)params;";
         } else {
             c << (family == Family::Older ? "#include \"plc_family_old.h\"" : "#include \"plc_sim.h\"")
@@ -300,5 +356,15 @@ protected:
 TEST_F(CompileCheck, OlderFamily) { check(Family::Older); }
 TEST_F(CompileCheck, NewerFamily) { check(Family::Newer); }
 TEST_F(CompileCheck, Simulator) { check(Family::Simulator); }
+TEST_F(CompileCheck, OlderFamilyInputCounters)
+{
+    inputCounters = true;
+    check(Family::Older);
+}
+TEST_F(CompileCheck, NewerFamilyInputCounters)
+{
+    inputCounters = true;
+    check(Family::Newer);
+}
 
 } // namespace

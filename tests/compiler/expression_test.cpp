@@ -155,3 +155,27 @@ TEST_F(ExpressionTest, AVerticalLinkInTheLastRowStaysInsideTheGrid)
 }
 
 } // namespace
+
+namespace {
+
+// The withdrawn instructions have no code: an element of one that a project file still holds
+// is a build error naming it, never a gap in the program.
+TEST_F(ExpressionTest, WithdrawnInstructionsAreBuildErrorsWithTheElement)
+{
+    const int withdrawn[] = {67, 68, 70, 73, 84, 85};
+    int k = 0;
+    for (int kind : withdrawn) {
+        put(40 + k, kind, 1, k); // where an output would stand, behind a contact
+        put(50 + k, NO, 0, k);
+        ++k;
+    }
+    translate();
+    ASSERT_EQ(errors.count(), 6);
+    QList<int> named;
+    for (const compiler::Thata& t : errors.entries())
+        if (t.text == dm->language.caption(core::TXT(3102)))
+            named << t.KId;
+    EXPECT_EQ(named, (QList<int>{40, 41, 42, 43, 44, 45}));
+}
+
+} // namespace
