@@ -1,0 +1,52 @@
+#pragma once
+// The ladder's live boxes while the simulator runs: every box of the elements in the
+// 700-pixel band below the canvas's scroll position takes its value from a value source,
+// and each element its on/off state.
+//
+// The state of an element (`KontakBoya`) and the clearing of every live box
+// (`PLCLinkTemizle`) belong to the online link as well; `LadderLinkHooks` lets the window
+// put the online link's functions in place of the ones given here.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace canvas {
+class DrawingCanvas;
+class Layer;
+class Shape;
+}
+namespace ladder { class ElementShape; }
+
+namespace plc {
+
+inline constexpr int kLinkBand = 700;   // pixels of the band that is refreshed
+
+struct LadderLinkHooks {
+    // The value text of an element of an area ("" when there is none).
+    std::function<QString(int area, int element)> value;
+    // Sets the element's `LinkDurum` from its box values; empty: plc::KontakBoya.
+    std::function<void(ladder::ElementShape&)> kontakBoya;
+};
+
+// The element's box value as a float (a constant's own text, else its live value; 0 when
+// the text is not a number).
+float LinkDegerVer(const ladder::ElementShape& element, int box);
+// `LinkDurum` from the box values by the instruction kind (contacts 1 and 2, comparisons 8
+// to 13 on one-cell elements, the range 14 on two-cell ones); other kinds keep it.
+void KontakBoya(ladder::ElementShape& element);
+
+// The elements of the layer whose top edge lies strictly inside the band.
+std::vector<ladder::ElementShape*> visibleElements(const canvas::Layer& layer, int verticalPosition);
+
+// One refresh of the active layer (`PLCLinkTazele_window3`). Not simulating: every visible
+// box empty and the element shown off-line. Simulating: constants empty, the others the
+// source's value (20 characters at most), `KontakBoya`, `LinkAktif` true. Elements outside
+// the band are not touched.
+void PLCLinkTazele_window3(canvas::DrawingCanvas& canvas, bool simulating, const LadderLinkHooks& hooks);
+
+// Every box of every element of every layer empty and shown off-line (`PLCLinkTemizle`).
+void clearLinkValues(canvas::DrawingCanvas& canvas);
+
+} // namespace plc
