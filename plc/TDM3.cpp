@@ -7,6 +7,7 @@
 #include "core/Texts.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -446,7 +447,7 @@ void TDM3::TabEkle()
 
 void TDM3::TabSil()
 {
-    if (prompts_.question(text(388), platform::Prompts::Buttons::OkCancel, text(359)) != platform::Prompts::Answer::Ok)
+    if (prompts_.question(text(388), platform::Prompts::Buttons::OkCancel, platform::Prompts::Icon::Question, text(359)) != platform::Prompts::Answer::Ok)
         return;
     if (dm_.D1.scalar(QStringLiteral("SELECT count(*) FROM WATCHLIST")).toInt() <= 1)
         return;   // the last list stays
@@ -472,7 +473,8 @@ void TDM3::Tabisimver()
 
 void TDM3::SimSatrEkle()
 {
-    if (DBGrid_Simulasyon->state() == QAbstractItemView::EditingState)
+    // Nothing while a cell of the grid is being edited.
+    if (QWidget* f = QApplication::focusWidget(); f && f != DBGrid_Simulasyon && DBGrid_Simulasyon->isAncestorOf(f))
         return;
     int area = 0, address = 0;
     const int current = DBGrid_Simulasyon->currentRow();
