@@ -31,6 +31,7 @@
 #include "plc/Discovery.h"
 #include "plc/PlcActions.h"
 #include "plc/PlcList.h"
+#include "plc/SimulationRun.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
@@ -421,6 +422,7 @@ void TForm1::buildEditor()
     };
     h.editorPageEnabled = [this] { return frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage); };
     hooks.blinkCursor = [this] { editor_->blinkCursor(); };
+    buildSimulation();
     hooks.reloadOperandGrid = [this] {
         const QModelIndex current = operandPage_->DBAdvGrid2->currentIndex();
         DBAdvGrid2ClickCell(current.isValid() ? current.row() : 0);
@@ -862,6 +864,7 @@ void TForm1::setProjectLoaded(bool loaded)
 void TForm1::setSimulationAvailable(bool available)
 {
     frame_.AdvOfficePager1->setTabVisible(MainFrame::SimulationPage, available);
+    plcBar_->AdvGlowButton36->setVisible(available);
 }
 
 void TForm1::AdvOfficePager1Change(int index)

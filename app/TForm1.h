@@ -56,6 +56,9 @@ class PlcDiscovery;
 class PlcList;
 class PlcView;
 struct TPLCStatus;
+class SimulationRun;
+class TDM3;
+struct ValueEditRequest;
 }
 namespace hwconfig { class Tfrm_konfig; }
 namespace ladder {
@@ -69,6 +72,7 @@ class TfrmAltKomutSec;
 class TfrmFBParams;
 class TfrmKomutSec;
 class ElementEditing;
+class ElementShape;
 class Tfrm_AdresGiris;
 class LadderEditor;
 class OperandTablePage;
@@ -339,6 +343,31 @@ public:
     void MenuItem4Click();
     void PLCFirmwareDosyadanykle1Click();
 
+    // ---- Simulation: the simulator link and the simulation page -------------------------
+    // The logic lives in plc::SimulationRun (block, process, loops) and plc::TDM3 (page).
+    plc::SimulationRun& simulation() { return *sim_; }
+    plc::TDM3& dm3() { return *dm3_; }
+    bool InitSharedMemory();
+    bool SimDegerYaz(int area, int element, const QString& text);
+    QString SimDegerVer(int area, int element) const;
+    // The Simulate toggle of the PLC tool bar (help 1060).
+    void AdvGlowButton36Click();
+    // One pass of the ladder loop: a pending command-channel frame is dropped instead.
+    void SimuLoop();
+    void PLCLinkTazele_window3();
+    // The simulation page's toggle.
+    void AdvGlowButton24Click();
+    // A click on the operand grid while Simulate is down opens the value editor.
+    void DBAdvGrid1ClickCell(int row);
+    // What the online link and the value editor give the simulation; the online link fills
+    // them in (empty: the ladder's own KontakBoya, no editor).
+    struct SimulationHooks {
+        std::function<void(ladder::ElementShape&)> kontakBoya;
+        std::function<void()> PLCLinkTemizle;                          // empty: every live box cleared
+        std::function<void(const plc::ValueEditRequest&)> openValueEditor;
+        std::function<void()> closeValueEditor;
+    } simulationHooks;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -398,4 +427,8 @@ private:
     std::unique_ptr<plc::PlcList> plcList_;
     std::unique_ptr<plc::PlcDiscovery> discovery_;
     bool loadingProperties_ = false;
+    void buildSimulation();
+    void simulationEnded(bool toolbarStop);
+    std::unique_ptr<plc::SimulationRun> sim_;
+    plc::TDM3* dm3_ = nullptr;
 };
