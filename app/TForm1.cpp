@@ -32,6 +32,7 @@
 #include "plc/PlcActions.h"
 #include "plc/PlcList.h"
 #include "plc/SimulationRun.h"
+#include "plc/TDM3.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
@@ -807,6 +808,8 @@ void TForm1::localiseEditorTools()
             b->setToolTip(t.Hint);
         }
     }
+    if (dm3_)
+        dm3_->localise();
 }
 
 TfrmConfig& TForm1::frmConfig()

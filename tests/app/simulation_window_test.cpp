@@ -191,6 +191,16 @@ TEST_F(SimulationWindowTest, ToolBarSimulationShowsLiveBoxes)
     const qint64 again = form->simulation().process().pid();
     QTest::mouseClick(simulate(), Qt::LeftButton);
     EXPECT_FALSE(alive(again));
+
+    // A simulator that ends on its own ends the simulation with a message.
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    prompts.expectMessage(text(4195));
+    ::kill(pid_t(form->simulation().process().pid()), SIGKILL);
+    EXPECT_TRUE(waitFor([&] { return !state.simulation; }));
+    EXPECT_FALSE(simulate()->isChecked());
+    EXPECT_FALSE(form->simulation().SimDonguAcik());
+    EXPECT_TRUE(form->plcBar().AdvGlowButton27->isEnabled());
 }
 
 TEST_F(SimulationWindowTest, StartsThatFailReleaseTheToggle)
