@@ -28,8 +28,9 @@ float LinkDegerVer(const ladder::ElementShape& e, int n)
         return 0;
     const ladder::TKontakParametre& b = e.box(n);
     const QString text = b.Opr.str().contains(QLatin1Char('#')) ? b.AdresStr.str() : b.LinkDeger.str();
+    static const QLocale c = QLocale::c();
     bool ok = false;
-    const float v = QLocale::c().toFloat(text.trimmed(), &ok);
+    const float v = c.toFloat(text.trimmed(), &ok);
     return ok ? v : 0.0f;
 }
 
@@ -68,40 +69,70 @@ std::vector<ladder::ElementShape*> visibleElements(const canvas::Layer& layer, i
     return out;
 }
 
+namespace {
+
+// A plain decimal element index ("12"); -1 for anything else.
+int elementIndex(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return -1;
+    int n = 0;
+    for (QChar ch : text) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (ch.unicode() - '0');
+    }
+    return n;
+}
+
+} // namespace
+
 void PLCLinkTazele_window3(canvas::DrawingCanvas& canvas, bool simulating, const LadderLinkHooks& hooks)
 {
     canvas::Layer* layer = canvas.activeLayer();
     if (!layer)
         return;
-    for (ladder::ElementShape* e : visibleElements(*layer, canvas.verticalPosition())) {
-        bool changed = false;
+    const double s = std::abs(canvas.verticalPosition());
+    for (canvas::Shape* shape : layer->shapes()) {
+        ladder::ElementShape* e = element(shape);
+        if (!e || !(s < e->bounds().Top && e->bounds().Top < s + kLinkBand))
+            continue;
+        bool changed = false;   // something the element shows
         for (int i = 0; i < e->ParSayisi(); ++i) {
             ladder::TKontakParametre& b = e->box(i);
-            if (!simulating) {
-                changed = changed || !b.LinkDeger.isEmpty() || e->LinkAktif;
-                b.LinkDeger = QString();
+            if (!simulating || b.Oprid == core::kConstantOprid) {
+                if (!b.LinkDeger.isEmpty()) {
+                    b.LinkDeger = QString();
+                    changed = true;
+                }
+                continue;
+            }
+            const int address = elementIndex(b.AdresStr.str());
+            const QString v = address >= 0 && hooks.value ? hooks.value(b.Oprid, address) : QString();
+            const QString& shown = b.LinkDeger.str();
+            if (v.size() <= decltype(b.LinkDeger)::Capacity ? shown != v
+                                                             : shown != QStringView(v).left(decltype(b.LinkDeger)::Capacity)) {
+                b.LinkDeger = v;
+                changed = true;
+            }
+        }
+        if (!simulating) {
+            if (e->LinkAktif) {
                 e->LinkAktif = false;
-                continue;
+                changed = true;
             }
-            if (b.Oprid == core::kConstantOprid) {
-                changed = changed || !b.LinkDeger.isEmpty();
-                b.LinkDeger = QString();
-                continue;
+        } else if (e->ParSayisi() > 0) {
+            // The state follows the box values, so it changes only with them.
+            if (changed || !e->LinkAktif) {
+                const bool was = e->LinkDurum;
+                if (hooks.kontakBoya)
+                    hooks.kontakBoya(*e);
+                else
+                    KontakBoya(*e);
+                changed = changed || was != e->LinkDurum || !e->LinkAktif;
             }
-            bool ok = false;
-            const int address = b.AdresStr.str().toInt(&ok);
-            const QString v = ok && hooks.value ? hooks.value(b.Oprid, address) : QString();
-            changed = changed || !(b.LinkDeger == v.left(decltype(b.LinkDeger)::Capacity));
-            b.LinkDeger = v;
-            const bool was = e->LinkDurum;
-            if (hooks.kontakBoya)
-                hooks.kontakBoya(*e);
-            else
-                KontakBoya(*e);
-            changed = changed || was != e->LinkDurum || !e->LinkAktif;
             e->LinkAktif = true;
         }
-        // Repainted only when something it shows changed.
         if (changed)
             e->refresh();
     }

@@ -1,5 +1,6 @@
 #include "plc/TDM3.h"
 
+#include "plc/OperandValues.h"
 #include "plc/SimulationRun.h"
 #include "plc/TCPU73.h"
 
@@ -156,6 +157,7 @@ std::vector<TCPU73*> TDM3::panels() const
 
 void TDM3::destroyPanels()
 {
+    bindings_.clear();
     std::vector<TCPU73*> all = panels();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         delete *it;
@@ -197,6 +199,7 @@ void TDM3::DijitalPanelKur(const QString& title, int k, int DI, int DO, int AI, 
     for (int i = 0; i < AO; ++i)
         p->addAnalogOutput(0, text(510));
     p->show();
+    bindPanels();
 }
 
 void TDM3::AnalogPanelKur(const QString& title, int k, int selector, int AO, int AI)
@@ -225,6 +228,7 @@ void TDM3::AnalogPanelKur(const QString& title, int k, int selector, int AO, int
         if (auto it = address.find(QStringLiteral("5") + QString::number(i + 4)); it != address.end())
             p->addAnalogOutput(it->second + 2000, text(510));
     p->show();
+    bindPanels();
 }
 
 void TDM3::ModulTazele()
@@ -267,9 +271,28 @@ void TDM3::ModulTazele()
     }
 }
 
-void TDM3::PLCLinkTazele_window3()
+namespace {
+
+std::pair<int, int> place(int area, int element)   // offset and size
 {
-    auto value = [this](int tag) { return tag < 2000 ? run_.SimDegerVer(9, tag) : run_.SimDegerVer(1, tag - 2000); };
+    const core::OperandArea* a = readableArea(area);
+    return {a ? simOffset(area, element) : -1, a ? a->size : 0};
+}
+
+} // namespace
+
+QString TDM3::boundValue(int area, int offset, int size) const
+{
+    char bytes[4];
+    if (offset < 0 || !run_.block().read(std::size_t(offset), bytes, size))
+        return QString();
+    return valueText(area, bytes);
+}
+
+void TDM3::bindPanels()
+{
+    bindings_.clear();
+    auto operand = [](int tag) { return tag < 2000 ? std::pair{9, tag} : std::pair{1, tag - 2000}; };
     for (TCPU73* p : panels()) {
         for (QObject* rowObject : p->children()) {
             auto* row = qobject_cast<QFrame*>(rowObject);
@@ -278,43 +301,83 @@ void TDM3::PLCLinkTazele_window3()
             for (QObject* c : row->children()) {
                 if (auto* led = dynamic_cast<LedButton*>(c)) {
                     const int area = led->onColour() == kLime ? 4 : led->onColour() == kRed ? 3 : 0;
-                    if (area == 0)
-                        continue;
-                    const bool on = run_.SimDegerVer(area, tagOf(led)) != QLatin1String("0");
-                    if (led->isChecked() != on) {
-                        const QSignalBlocker block(led);
-                        led->setChecked(on);
+                    if (area != 0) {
+                        const auto [offset, size] = place(area, tagOf(led));
+                        bindings_.push_back({Binding::Led, led, area, offset, size});
                     }
                 } else if (auto* slider = qobject_cast<QSlider*>(c)) {
-                    const int v = value(tagOf(slider)).toInt();
-                    if (slider->value() != v) {
-                        const QSignalBlocker block(slider);
-                        slider->setValue(v);
-                    }
+                    const auto [area, element] = operand(tagOf(slider));
+                    const auto [offset, size] = place(area, element);
+                    bindings_.push_back({Binding::Slider, slider, area, offset, size});
                 } else if (auto* label = qobject_cast<QLabel*>(c)) {
-                    QString shown;
+                    const auto [area, element] = operand(tagOf(label));
+                    const auto [offset, size] = place(area, element);
                     if (label->text().startsWith(QLatin1String("AI :")))
-                        shown = QStringLiteral("AI :") + value(tagOf(label));
+                        bindings_.push_back({Binding::AiLabel, label, area, offset, size});
                     else if (label->palette().color(QPalette::WindowText) == QColor(255, 255, 255))
-                        shown = value(tagOf(label));
-                    else
-                        continue;
-                    if (label->text() != shown)
-                        label->setText(shown);
+                        bindings_.push_back({Binding::ValueLabel, label, area, offset, size});
                 }
             }
         }
     }
-    const QSignalBlocker block(DBGrid_Simulasyon);
+}
+
+void TDM3::bindGrid()
+{
+    gridBindings_.clear();
     for (int r = 0; r < DBGrid_Simulasyon->rowCount(); ++r) {
         int area = 0, element = 0;
-        if (!isInteger(DBGrid_Simulasyon->item(r, AreaColumn), &area) ||
-            !isInteger(DBGrid_Simulasyon->item(r, AddressColumn), &element))
-            continue;
-        QTableWidgetItem* cell = DBGrid_Simulasyon->item(r, ValueColumn);
-        const QString v = run_.SimDegerVer(area, element);
-        if (cell && cell->text() != v)
-            cell->setText(v);
+        if (isInteger(DBGrid_Simulasyon->item(r, AreaColumn), &area) &&
+            isInteger(DBGrid_Simulasyon->item(r, AddressColumn), &element) && DBGrid_Simulasyon->item(r, ValueColumn)) {
+            const auto [offset, size] = place(area, element);
+            gridBindings_.push_back({DBGrid_Simulasyon->item(r, ValueColumn), area, offset, size});
+        }
+    }
+}
+
+void TDM3::PLCLinkTazele_window3()
+{
+    for (const Binding& b : bindings_) {
+        const QString v = boundValue(b.area, b.offset, b.size);
+        switch (b.kind) {
+        case Binding::Led: {
+            auto* led = static_cast<LedButton*>(b.widget);
+            const bool on = v != QLatin1String("0");
+            if (led->isChecked() != on) {
+                const QSignalBlocker block(led);
+                led->setChecked(on);
+            }
+            break;
+        }
+        case Binding::Slider: {
+            auto* slider = static_cast<QSlider*>(b.widget);
+            const int value = v.toInt();
+            if (slider->value() != value) {
+                const QSignalBlocker block(slider);
+                slider->setValue(value);
+            }
+            break;
+        }
+        case Binding::AiLabel: {
+            auto* label = static_cast<QLabel*>(b.widget);
+            const QString shown = QStringLiteral("AI :") + v;
+            if (label->text() != shown)
+                label->setText(shown);
+            break;
+        }
+        case Binding::ValueLabel: {
+            auto* label = static_cast<QLabel*>(b.widget);
+            if (label->text() != v)
+                label->setText(v);
+            break;
+        }
+        }
+    }
+    const QSignalBlocker block(DBGrid_Simulasyon);
+    for (const GridBinding& g : gridBindings_) {
+        const QString v = boundValue(g.area, g.offset, g.size);
+        if (g.cell->text() != v)
+            g.cell->setText(v);
     }
 }
 
@@ -396,6 +459,7 @@ void TDM3::watchsorgu()
     q.open({AktifListeNo});
     filling_ = true;
     const QSignalBlocker block(DBGrid_Simulasyon);
+    gridBindings_.clear();
     DBGrid_Simulasyon->setRowCount(0);
     for (const db::Row& r : q.rows()) {
         const int row = DBGrid_Simulasyon->rowCount();
@@ -417,6 +481,7 @@ void TDM3::watchsorgu()
         }
     }
     filling_ = false;
+    bindGrid();
 }
 
 void TDM3::etiketupdate()
@@ -528,6 +593,7 @@ void TDM3::storeRow(int row)
         DBGrid_Simulasyon->item(row, TipColumn)->setText(tip.isValid() ? QString::number(tip.toInt()) : QString());
         filling_ = false;
     }
+    bindGrid();
     etiketupdate();
 }
 

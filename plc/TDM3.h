@@ -14,6 +14,7 @@ class QProgressBar;
 class QScrollArea;
 class QTabBar;
 class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 class QWidget;
 
@@ -95,7 +96,24 @@ private:
     QString text(int id) const;
     void buildTabs();
     void storeRow(int row);
-    void loadingGrid(bool on) { filling_ = on; }
+    // The controls and grid cells the refresh sets, with their operands, found once after
+    // the panels or the rows were built.
+    struct Binding {
+        enum Kind { Led, Slider, AiLabel, ValueLabel } kind;
+        QWidget* widget;
+        int area;
+        int offset;   // in the block, -1 when the operand lies outside it
+        int size;
+    };
+    struct GridBinding {
+        QTableWidgetItem* cell;
+        int area, offset, size;
+    };
+    QString boundValue(int area, int offset, int size) const;
+    void bindPanels();
+    void bindGrid();
+    std::vector<Binding> bindings_;
+    std::vector<GridBinding> gridBindings_;
     QWidget* page_;
     core::TDM1& dm_;
     SimulationRun& run_;
