@@ -143,12 +143,7 @@ void TForm1::PLCLinkTazele_window3()
 
 void TForm1::AdvGlowButton24Click()
 {
-    if (!state_.simulation && state_.onlineLink) {
-        // The page's path keeps the PLC buttons as they are, but never runs beside the link.
-        message(TXT(515));
-        setToggle(dm3_->AdvGlowButton24, false);
-        return;
-    }
+    // The page's path checks no link and leaves the PLC buttons as they are.
     if (state_.simulation && plcBar_->AdvGlowButton36->isChecked()) {
         simulationEnded(true);   // the tool bar's simulation: stop it as the tool bar would
         return;

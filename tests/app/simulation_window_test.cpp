@@ -3,6 +3,8 @@
 // stops (toggle, page change), and the starts that fail.
 #include "WindowFixture.h"
 #include "ladder/LadderShapes.h"
+#include "plc/OperandValues.h"
+#include "plc/PlcActions.h"
 #include "plc/SimulationRun.h"
 #include "plc/TCPU73.h"
 #include "plc/TDM3.h"
@@ -172,6 +174,14 @@ TEST_F(SimulationWindowTest, ToolBarSimulationShowsLiveBoxes)
     form->SimDegerYaz(4, 1, "0");
     form->SimuLoop();
     EXPECT_FALSE((*contact)->LinkDurum);
+    // A pending command-channel frame is dropped and that pass refreshes nothing.
+    ASSERT_TRUE(form->plc().link().buildWrite(1, 0, "5"));
+    form->SimDegerYaz(4, 1, "1");
+    form->SimuLoop();
+    EXPECT_FALSE(form->plc().link().writePending());
+    EXPECT_FALSE((*contact)->LinkDurum);
+    form->SimuLoop();
+    EXPECT_TRUE((*contact)->LinkDurum);
 
     const qint64 pid = form->simulation().process().pid();
     QTest::mouseClick(simulate(), Qt::LeftButton);   // stop

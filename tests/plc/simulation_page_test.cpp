@@ -265,6 +265,23 @@ TEST_F(SimulationPageTest, WatchLists)
     dm3->etiketupdate();
     EXPECT_EQ(dm3->DBGrid_Simulasyon->item(0, 4)->text(), "Speed");
 
+    // A click in the value column while simulating asks for the value editor.
+    std::vector<plc::ValueEditRequest> asked;
+    dm3->hooks.openValueEditor = [&](const plc::ValueEditRequest& r) { asked.push_back(r); };
+    dm3->Listeclick(0, 3);
+    EXPECT_TRUE(asked.empty()) << "not while stopped";
+    state.simulation = true;
+    dm3->Listeclick(0, 2);
+    EXPECT_TRUE(asked.empty()) << "only the value column";
+    dm3->Listeclick(0, 3);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].area, 1);
+    EXPECT_EQ(asked[0].element, 1);
+    EXPECT_EQ(asked[0].tip, 2);
+    EXPECT_EQ(asked[0].operandName, "MI");
+    EXPECT_TRUE(asked[0].plcWrite && asked[0].fromElement);
+    state.simulation = false;
+
     prompts.expectInput(text(281), QStringLiteral("Motors"));
     dm3->Tabisimver();
     EXPECT_EQ(dm3->AdvTabSet1->tabText(3), "Motors");
