@@ -2,6 +2,7 @@
 // toggle and panels, a watch row, the tool bar's toggle with the ladder's live boxes, the
 // stops (toggle, page change), and the starts that fail.
 #include "WindowFixture.h"
+#include "ladder/LadderEditor.h"
 #include "ladder/LadderShapes.h"
 #include "plc/OperandValues.h"
 #include "plc/PlcActions.h"
@@ -260,6 +261,30 @@ TEST_F(SimulationWindowTest, BlockOfAnotherSizeStartsNothing)
     QTest::mouseClick(pageToggle(), Qt::LeftButton);
     EXPECT_FALSE(pageToggle()->isChecked());
     EXPECT_EQ(builds, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimulationWindowTest, HelpModeShowsTheTopicAndStartsNothing)
+{
+    QFile help(home.file(QStringLiteral("help.html")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.write("x");
+    help.close();
+    form->helpGate().setHelpFile(help.fileName());
+    int builds = 0;
+    form->simulation().hooks.build = [&] { return ++builds, 0; };
+    showPage(MainFrame::EditorPage);
+    form->helpGate().enterHelpMode();
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    EXPECT_FALSE(simulate()->isChecked());
+    EXPECT_EQ(builds, 0);
+    ASSERT_EQ(shell.calls().size(), 1);
+    EXPECT_EQ(shell.calls().at(0).topic, 1060);
+    // The editing commands see the toggle's state.
+    EXPECT_FALSE(form->editor().hooks.simulationButtonDown());
 }
 
 } // namespace
