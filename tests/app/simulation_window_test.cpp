@@ -1,6 +1,7 @@
 // The simulation on the real main window with a real simulator build (host gcc): the page's
 // toggle and panels, a watch row, the tool bar's toggle with the ladder's live boxes, the
 // stops (toggle, page change), and the starts that fail.
+#include "FakePlcProcess.h"
 #include "WindowFixture.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderShapes.h"
@@ -14,6 +15,7 @@
 #include "platform/settings/SettingKeys.h"
 #include "platform/shm/SharedMemory.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -285,6 +287,54 @@ TEST_F(SimulationWindowTest, HelpModeShowsTheTopicAndStartsNothing)
     EXPECT_EQ(shell.calls().at(0).topic, 1060);
     // The editing commands see the toggle's state.
     EXPECT_FALSE(form->editor().hooks.simulationButtonDown());
+}
+
+} // namespace
+
+namespace {
+
+// With the command channel connected the tool bar's start disables the PLC buttons and
+// the stop gives them back; the page's start leaves them.
+TEST_F(SimulationWindowTest, ToolBarStartDisablesTheConnectedPlcButtons)
+{
+    testsupport::FakePlcProcess fake;
+    ASSERT_TRUE(fake.start({}));
+    form->plc().PLCPort = QString::number(fake.commandPort);
+    form->plc().YerelIP = QStringLiteral("127.0.0.1");
+    ASSERT_EQ(form->PLC_Connect(QStringLiteral("127.0.0.1"), QStringLiteral("9052")).status, 1);
+    PlcToolBar& b = form->plcBar();
+    ASSERT_TRUE(b.AdvGlowButton15->isEnabled());
+    form->simulation().hooks.build = [] { return 1; };
+    // A fake simulator that sets SB[101] and runs until it reads 0 there.
+    QDir().mkpath(product.compSimDir());
+    QFile demo(QDir(product.compSimDir()).filePath("demo"));
+    ASSERT_TRUE(demo.open(QIODevice::WriteOnly));
+    demo.write("#!/bin/sh\nF=/dev/shm${VORN_SIM_SHMEM}\n"
+               "printf '\\001' | dd of=\"$F\" bs=1 seek=12005 conv=notrunc 2>/dev/null\n"
+               "while [ \"$(dd if=\"$F\" bs=1 skip=12005 count=1 2>/dev/null | od -An -tu1 | tr -d ' ')\" != 0 ]; do sleep 0.02; done\n");
+    demo.close();
+    demo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    showPage(MainFrame::EditorPage);
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    for (QAction* a : {b.ActStop, b.ActPLCStart, b.ActDownload})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QToolButton* t : {b.AdvGlowButton32, b.AdvGlowButton34, b.AdvGlowButton15, b.AdvGlowButton26, b.AdvGlowButton27})
+        EXPECT_FALSE(t->isEnabled()) << t->objectName().toStdString();
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    EXPECT_FALSE(state.simulation);
+    for (QAction* a : {b.ActStop, b.ActPLCStart, b.ActDownload})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    for (QToolButton* t : {b.AdvGlowButton32, b.AdvGlowButton34, b.AdvGlowButton15, b.AdvGlowButton26, b.AdvGlowButton27})
+        EXPECT_TRUE(t->isEnabled()) << t->objectName().toStdString();
+
+    showPage(MainFrame::SimulationPage);
+    QTest::mouseClick(pageToggle(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    EXPECT_TRUE(b.AdvGlowButton15->isEnabled() && b.AdvGlowButton27->isEnabled());
+    QTest::mouseClick(pageToggle(), Qt::LeftButton);
+    EXPECT_FALSE(state.simulation);
 }
 
 } // namespace
