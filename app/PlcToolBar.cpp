@@ -50,5 +50,8 @@ PlcToolBar::PlcToolBar(QWidget* parent)
     ActPLCConfig = action("ActPLCConfig", "Hardware Configuration");
     ActManip = action("ActManip", "Manual Address");
     AdvGlowButton27->setMenu(settingsMenu);
+    AdvGlowButton36 = button("AdvGlowButton36", "Simulate");
+    AdvGlowButton36->setCheckable(true);
+    AdvGlowButton36->setVisible(false);
     layout->addStretch(1);
 }

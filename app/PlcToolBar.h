@@ -23,6 +23,7 @@ struct PlcToolBar {
     QToolButton* AdvGlowButton15 = nullptr;   // Link (a toggle)
     QToolButton* AdvGlowButton26 = nullptr;   // watch window
     QToolButton* AdvGlowButton27 = nullptr;   // PLC settings: a click searches, the arrow drops the menu
+    QToolButton* AdvGlowButton36 = nullptr;   // Simulate (a toggle), shown when the PC compiler is there
     QMenu* settingsMenu = nullptr;
     QAction* ActNetWorkSifreSet = nullptr;    // network password
     QAction* ActPLCRst = nullptr;             // memory reset

@@ -39,6 +39,8 @@
 #include "plc/PlcActions.h"
 #include "plc/OnlineLink.h"
 #include "plc/PlcList.h"
+#include "plc/SimulationRun.h"
+#include "plc/TDM3.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/Prompts.h"
@@ -439,6 +441,7 @@ void TForm1::buildEditor()
     };
     h.editorPageEnabled = [this] { return frame_.AdvOfficePager1->isTabEnabled(MainFrame::EditorPage); };
     hooks.blinkCursor = [this] { editor_->blinkCursor(); };
+    buildSimulation();
     hooks.reloadOperandGrid = [this] {
         const QModelIndex current = operandPage_->DBAdvGrid2->currentIndex();
         DBAdvGrid2ClickCell(current.isValid() ? current.row() : 0);
@@ -844,6 +847,8 @@ void TForm1::localiseEditorTools()
             b->setToolTip(t.Hint);
         }
     }
+    if (dm3_)
+        dm3_->localise();
 }
 
 TfrmConfig& TForm1::frmConfig()
@@ -901,6 +906,7 @@ void TForm1::setProjectLoaded(bool loaded)
 void TForm1::setSimulationAvailable(bool available)
 {
     frame_.AdvOfficePager1->setTabVisible(MainFrame::SimulationPage, available);
+    plcBar_->AdvGlowButton36->setVisible(available);
 }
 
 void TForm1::AdvOfficePager1Change(int index)

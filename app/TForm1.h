@@ -67,6 +67,9 @@ class PlcView;
 class TfrmDegerEdit;
 class Tfrm_WatchPen;
 struct TPLCStatus;
+class SimulationRun;
+class TDM3;
+struct ValueEditRequest;
 }
 namespace hwconfig { class Tfrm_konfig; }
 namespace ladder {
@@ -82,6 +85,7 @@ class TfrmKomutSec;
 class ElementEditing;
 class FindResultsGrid;
 class SubprogramExchange;
+class ElementShape;
 class Tfrm_AdresGiris;
 class Tfrm_find;
 class Tfrm_findreplace;
@@ -416,6 +420,31 @@ public:
     plc::Tfrm_ipman& frmIpman();
     plc::Tfrm_rtc& frmRtc();
 
+    // ---- Simulation: the simulator link and the simulation page -------------------------
+    // The logic lives in plc::SimulationRun (block, process, loops) and plc::TDM3 (page).
+    plc::SimulationRun& simulation() { return *sim_; }
+    plc::TDM3& dm3() { return *dm3_; }
+    bool InitSharedMemory();
+    bool SimDegerYaz(int area, int element, const QString& text);
+    QString SimDegerVer(int area, int element) const;
+    // The Simulate toggle of the PLC tool bar (help 1060).
+    void AdvGlowButton36Click();
+    // One pass of the ladder loop: a pending command-channel frame is dropped instead.
+    void SimuLoop();
+    void PLCLinkTazele_window3();
+    // The simulation page's toggle.
+    void AdvGlowButton24Click();
+    // A click on the operand grid while Simulate is down opens the value editor.
+    void DBAdvGrid1ClickCell(int row);
+    // What the online link and the value editor give the simulation; the online link fills
+    // them in (empty: the ladder's own KontakBoya, no editor).
+    struct SimulationHooks {
+        std::function<void(ladder::ElementShape&)> kontakBoya;
+        std::function<void()> PLCLinkTemizle;                          // empty: every live box cleared
+        std::function<void(const plc::ValueEditRequest&)> openValueEditor;
+        std::function<void()> closeValueEditor;
+    } simulationHooks;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -491,4 +520,8 @@ private:
     plc::Tfrm_ipman* frmIpman_ = nullptr;
     plc::Tfrm_rtc* frmRtc_ = nullptr;
     bool loadingProperties_ = false;
+    void buildSimulation();
+    void simulationEnded(bool toolbarStop);
+    std::unique_ptr<plc::SimulationRun> sim_;
+    plc::TDM3* dm3_ = nullptr;
 };

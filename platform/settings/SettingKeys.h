@@ -25,6 +25,10 @@ inline constexpr const char* kBuildScriptTimeoutMs = "Build/ScriptTimeoutMs";
 
 // The name of the shared memory block between the environment and the simulator program.
 inline constexpr const char* kSimulatorSharedMemoryName = "Simulator/SharedMemoryName";
+// How long a started simulator program has to report that it runs, and how long a stopped
+// one has to end before it is terminated (milliseconds).
+inline constexpr const char* kSimulatorStartTimeoutMs = "Simulator/StartTimeoutMs";
+inline constexpr const char* kSimulatorStopGraceMs = "Simulator/StopGraceMs";
 
 // The folder of the last project file chosen in a file dialog (empty: none yet).
 inline constexpr const char* kLastFileFolder = "Paths/LastFileFolder";

@@ -30,6 +30,8 @@ const std::vector<KnownSetting>& table()
         {keys::kVersionCheckTimeoutMs, 2000},
         {keys::kBuildScriptTimeoutMs, 60000},
         {keys::kSimulatorSharedMemoryName, QString("/VORN_SIM_SHMEM")},
+        {keys::kSimulatorStartTimeoutMs, 3000},
+        {keys::kSimulatorStopGraceMs, 1000},
         {keys::kLastFileFolder, QString()},
         {keys::kPackagePassword, QString("529164zk")},
         {keys::kPlcCommandPort, 23},

@@ -2,7 +2,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -11,6 +16,117 @@ bool removeSharedMemory(const QString& name)
     if (name.isEmpty())
         return false;
     return ::shm_unlink(QFile::encodeName(name).constData()) == 0;
+}
+
+// ---- BlockView ----------------------------------------------------------------------------
+
+bool BlockView::write(std::size_t offset, const void* bytes, int width) const
+{
+    if ((width != 1 && width != 2 && width != 4) || !contains(offset, width))
+        return false;
+    unsigned char* at = data_ + offset;
+    if (reinterpret_cast<std::uintptr_t>(at) % std::uintptr_t(width) == 0) {
+        // One store, so the simulator never sees half a value.
+        if (width == 1) {
+            __atomic_store_n(at, *static_cast<const unsigned char*>(bytes), __ATOMIC_RELAXED);
+        } else if (width == 2) {
+            std::uint16_t v;
+            std::memcpy(&v, bytes, 2);
+            __atomic_store_n(reinterpret_cast<std::uint16_t*>(at), v, __ATOMIC_RELAXED);
+        } else {
+            std::uint32_t v;
+            std::memcpy(&v, bytes, 4);
+            __atomic_store_n(reinterpret_cast<std::uint32_t*>(at), v, __ATOMIC_RELAXED);
+        }
+        return true;
+    }
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    for (int i = 0; i < width; ++i)
+        __atomic_store_n(at + i, in[i], __ATOMIC_RELAXED);
+    return true;
+}
+
+bool BlockView::read(std::size_t offset, void* bytes, int width) const
+{
+    if ((width != 1 && width != 2 && width != 4) || !contains(offset, width))
+        return false;
+    unsigned char* at = data_ + offset;
+    if (reinterpret_cast<std::uintptr_t>(at) % std::uintptr_t(width) == 0) {
+        if (width == 1) {
+            const unsigned char v = __atomic_load_n(at, __ATOMIC_RELAXED);
+            std::memcpy(bytes, &v, 1);
+        } else if (width == 2) {
+            const std::uint16_t v = __atomic_load_n(reinterpret_cast<std::uint16_t*>(at), __ATOMIC_RELAXED);
+            std::memcpy(bytes, &v, 2);
+        } else {
+            const std::uint32_t v = __atomic_load_n(reinterpret_cast<std::uint32_t*>(at), __ATOMIC_RELAXED);
+            std::memcpy(bytes, &v, 4);
+        }
+        return true;
+    }
+    auto* out = static_cast<unsigned char*>(bytes);
+    for (int i = 0; i < width; ++i)
+        out[i] = __atomic_load_n(at + i, __ATOMIC_RELAXED);
+    return true;
+}
+
+// ---- SharedBlock --------------------------------------------------------------------------
+
+SharedBlock::~SharedBlock() { close(); }
+
+void SharedBlock::close()
+{
+    if (view_.data())
+        ::munmap(view_.data(), view_.size());
+    view_ = BlockView();
+    name_.clear();
+}
+
+bool SharedBlock::open(const QString& name, std::size_t size)
+{
+    wrongSize_ = false;
+    if (isOpen() && name == name_ && view_.size() == size) {
+        error_.clear();
+        return true;
+    }
+    close();
+    auto fail = [this](const QString& why) {
+        error_ = why;
+        return false;
+    };
+    if (name.isEmpty() || size == 0)
+        return fail(QStringLiteral("no block name"));
+    const QByteArray native = QFile::encodeName(name);
+    const int fd = ::shm_open(native.constData(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    if (st.st_size == 0) {
+        // A new block: give it its size.
+        if (::ftruncate(fd, off_t(size)) != 0) {
+            const int e = errno;
+            ::close(fd);
+            return fail(QString::fromLocal8Bit(std::strerror(e)));
+        }
+    } else if (std::size_t(st.st_size) != size) {
+        ::close(fd);
+        wrongSize_ = true;
+        return fail(QStringLiteral("%1 bytes instead of %2").arg(qlonglong(st.st_size)).arg(qulonglong(size)));
+    }
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    const int e = errno;
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    view_ = BlockView(static_cast<unsigned char*>(mapped), size);
+    name_ = name;
+    error_.clear();
+    return true;
 }
 
 } // namespace platform
