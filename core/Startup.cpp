@@ -164,12 +164,25 @@ void Startup::firstShow(StartupView& view, ProjectLifecycle& lifecycle, const QS
     firstShowPending_ = false;
     dm_.state().noFile = false;
     recovery_ = false;
-    crashMarker(lifecycle, commandLineProject);
-    view.recentListChanged();
+    guarded([&] { crashMarker(lifecycle, commandLineProject); });
+    guarded([&] { view.recentListChanged(); });
     view.repaintSplash();
-    versionCheck();
+    guarded([&] { versionCheck(); });
     view.prepareGrids();
     view.setSimulationAvailable(simulationAvailable());
+}
+
+bool Startup::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const db::Error& e) {
+        // A database file of the product folder that cannot be read or written: the step
+        // is left out and the program goes on.
+        prompts_.message(dm_.language.caption(TXT(2441)) + QLatin1Char('\n') + e.message(), Prompts::Icon::Error);
+        return false;
+    }
 }
 
 void Startup::chooseHelpFile(StartupView& view)
@@ -235,7 +248,9 @@ void Startup::everyShow(StartupView& view)
         return;
     recovery_ = false;
     // A project brought back this way has no file: Save goes through Save As.
-    if (view.loadProject()) {
+    bool loaded = false;
+    guarded([&] { loaded = view.loadProject(); });
+    if (loaded) {
         dm_.state().noFile = true;
         dm_.state().projectModified = true;
     }

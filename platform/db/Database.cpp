@@ -55,6 +55,7 @@ public:
     QString path;          // canonical path; empty for memory databases
     QString password;
     int depth = 0;         // open transaction levels
+    int failAfter = -1;    // test fault: statements still to run before one fails; -1 none
     std::vector<std::vector<std::function<void()>>> pending;
 
     ~Handle();
@@ -84,6 +85,10 @@ class Statement {
 public:
     Statement(const std::shared_ptr<Handle>& h, const QString& sql) : h_(h)
     {
+        if (h_->failAfter >= 0 && h_->failAfter-- == 0)
+            throw Error(QStringLiteral("Statement failed (%1): database or disk is full [%2]")
+                            .arg(sql.simplified(), displayName(h_->path)),
+                        h_->path);
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(h_->db, text.constData(), text.size(), &stmt_, nullptr);
         if (rc != SQLITE_OK)
@@ -532,6 +537,8 @@ Database Database::memory()
     ensureAutoIncTable(h);
     return Database(h);
 }
+
+void Database::failStatement(int after) { requireHandle(handle_)->failAfter = after; }
 
 bool Database::isFileOpen(const QString& path)
 {

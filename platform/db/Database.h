@@ -278,6 +278,10 @@ public:
 
     std::shared_ptr<Handle> handle() const { return handle_; }
 
+    // A fault for tests: after `after` more statements on this file's handle, the next one
+    // fails with an Error as a full disk would; the handle then works again.
+    void failStatement(int after = 0);
+
 private:
     friend class Query;
     friend class Table;
