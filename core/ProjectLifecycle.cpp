@@ -155,6 +155,9 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
     }
     CopyOptions options = copyOptions;
     options.makeWritable = true;   // the program edits the working copy
+    // A journal left beside the old working copy by a crash belongs to it, not to the copy
+    // that replaces it: the engine would roll it into the new file.
+    options.dropJournals = true;
     // The copy is checked before it replaces the working copy, so a file that is no
     // project leaves the last work where "reopen the working copy" finds it.
     const QString password = dm_.projectPassword();
@@ -177,10 +180,6 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
             return OpenResult::CopyFailed;
         }
     }
-    // A journal left beside the old working copy by a crash belongs to it, not to the copy
-    // that replaced it: the engine would roll it into the new file.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(workingCopy + QLatin1String(suffix));
     state.projectPath = path;
     try {
         dm_.connectWorkingCopy();
