@@ -94,13 +94,26 @@ bool Startup::Proginit()
     const InstallResult installed = installShippedData(env_.shippedFolder, dm_.product(), dm_.settings());
     for (const QString& e : installed.errors)
         prompts_.message(e, Prompts::Icon::Error);
+    bool connected = true;
     try {
         dm_.connectStartup();
     } catch (const db::Error& e) {
+        connected = false;
         prompts_.message(e.message(), Prompts::Icon::Error);
-        return false;
     }
-    return true;
+    // With the language connected the notices speak it; without, they give the facts.
+    auto notice = [this](TextId id, const QString& detail, Prompts::Icon icon) {
+        const QString caption = dm_.language.caption(id);
+        prompts_.message(caption.isEmpty() ? detail : caption + QLatin1Char('\n') + detail, icon);
+    };
+    for (const auto& [file, problem] : installed.damagedShipped)
+        notice(TXT(2443), problem, Prompts::Icon::Error);
+    for (const auto& [file, aside] : installed.setAside)
+        notice(TXT(2442), QDir::toNativeSeparators(QDir(dm_.product().databaseDir()).filePath(file)) + QStringLiteral("\n→ ") +
+                         QDir::toNativeSeparators(aside), Prompts::Icon::Warning);
+    if (connected && !dm_.plcListProblem.isEmpty())
+        notice(TXT(2444), dm_.plcListProblem, Prompts::Icon::Warning);
+    return connected;
 }
 
 QString Startup::crashStatus()
