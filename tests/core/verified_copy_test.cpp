@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSet>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using core::CopyResult;
@@ -176,5 +180,36 @@ TEST_F(VerifiedCopyTest, StaleTemporariesGoAndLongNamesFit)
         EXPECT_EQ(read(target), QByteArray("project"));
         EXPECT_FALSE(QFileInfo::exists(stale));
         QFile::remove(target);
+    }
+}
+
+// A save killed at any moment leaves the project file whole, old or new, and the next save
+// clears what the killed one left. TALO_SAVE_KILLS sets a longer run by hand.
+TEST_F(VerifiedCopyTest, KilledSavesNeverLeaveAMixedFile)
+{
+    QByteArray a(4 * 1024 * 1024, 'a'), b(4 * 1024 * 1024 + 333, 'b');
+    for (int i = 0; i < a.size(); i += 4096)
+        a[i] = char(i / 4096);
+    const QString first = write(QStringLiteral("first.pet"), a);
+    const QString second = write(QStringLiteral("second.pet"), b);
+    const QString target = write(QStringLiteral("plant.vrp"), "the old project");
+    const QSet<QString> whole = {core::MD5(first), core::MD5(second), core::MD5(target)};
+    const int kills = qEnvironmentVariableIntValue("TALO_SAVE_KILLS") > 0 ? qEnvironmentVariableIntValue("TALO_SAVE_KILLS") : 6;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE(k);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n)
+                core::verifiedCopy(n % 2 ? second : first, target);
+        }
+        ::usleep(useconds_t(2000 + (k * 7919) % 40000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(whole.contains(core::MD5(target))) << "a mixed or lost project file";
+        ASSERT_TRUE(core::verifiedCopy(first, target).ok());
+        EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".plant.vrp.*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << "the next save removes the stale temporary copies";
     }
 }
