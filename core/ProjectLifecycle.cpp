@@ -158,15 +158,11 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
     // A journal left beside the old working copy by a crash belongs to it, not to the copy
     // that replaces it: the engine would roll it into the new file.
     options.dropJournals = true;
-    // The copy is checked before it replaces the working copy, so a file that is no
+    // The file is checked before its copy replaces the working copy, so a file that is no
     // project leaves the last work where "reopen the working copy" finds it.
     const QString password = dm_.projectPassword();
-    options.acceptCopy = [&problem, &password](const QString& copy) {
-        problem = checkProjectFile(copy, password);
-        return problem == ProjectFileProblem::None;
-    };
     const QString workingCopy = dm_.product().workingCopyPath();
-    const CopyOutcome copy = verifiedCopy(path, workingCopy, options);
+    const CopyOutcome copy = copyCheckedProject(path, workingCopy, password, options, &problem);
     if (!copy.ok()) {
         switch (copy.result) {
         case CopyResult::DigestMismatch:

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -457,7 +458,11 @@ QDateTime Row::asDateTime(const QString& column) const { return parseDateTime(va
 
 // ---- Database -------------------------------------------------------------------------
 
-Database Database::open(const QString& path, const QString& password)
+Database Database::open(const QString& path, const QString& password) { return openFile(path, password, false); }
+
+Database Database::openUntouched(const QString& path, const QString& password) { return openFile(path, password, true); }
+
+Database Database::openFile(const QString& path, const QString& password, bool untouched)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -465,6 +470,27 @@ Database Database::open(const QString& path, const QString& password)
     if (info.size() == 0)
         throw Error(QStringLiteral("The file is empty, not a database: %1").arg(displayName(path)), path);
     const QString canonical = info.canonicalFilePath();
+
+    if (untouched) {
+        // Read only, no locks, no journal: the bytes of the file as they lie on the disk.
+        auto h = std::make_shared<Handle>();
+        h->path = canonical;
+        h->password = password;
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(canonical, "/") + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &h->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+            h->fail(QStringLiteral("Cannot open the database file"));
+        prepareHandle(h);
+        try {
+            applyKey(h, password);
+            scalarOf(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const Error& e) {
+            if (e.cause() == Error::Cause::Damaged)
+                throw Error(QStringLiteral("Cannot open %1: the database file is damaged").arg(displayName(path)), path, e.cause());
+            throw Error(QStringLiteral("Cannot open %1: wrong password, or not a database file").arg(displayName(path)), path,
+                        Error::Cause::NotADatabase);
+        }
+        return Database(h);   // not shared: no other connection gets this handle
+    }
 
     {
         std::lock_guard<std::mutex> lock(registry().mutex);
