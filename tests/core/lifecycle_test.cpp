@@ -365,3 +365,17 @@ TEST_F(LifecycleTest, DatabaseFaultsAreReportedAndChangeNoFile)
     EXPECT_EQ(core::MD5(product.cataloguePath()), catalogueBefore);
     EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
 }
+
+TEST_F(LifecycleTest, ALongProjectNameIsSaved)
+{
+    // 250 bytes: the name opens, so it must save too.
+    const QString name = QString(246, QLatin1Char('p')) + QStringLiteral(".vrp");
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    const QString path = home.file(name);
+    newProject(path);
+    addElement();
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".ppp*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
