@@ -1,5 +1,6 @@
 // TaloSoft: the PLC programming environment.
 
+#include "app/GuardedApplication.h"
 #include "app/TForm1.h"
 #include "app/TSplashScreen.h"
 #include "core/ProcessState.h"
@@ -15,7 +16,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TaloSoft"));
 
     platform::Settings settings;
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     core::ProcessState state;
     // The data module exists before any window.
     core::TDM1 dm(product, settings, state);
+    app.setPrompts(&prompts, &dm.language);
     // Made first: it keeps the folder the program was started from, and holds the working
     // copy's lock for the whole run.
     core::Startup startup(dm, prompts);

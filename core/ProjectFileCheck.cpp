@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+
 namespace core {
 
 ProjectFileProblem fileProblem(const QString& path)
@@ -23,13 +25,13 @@ ProjectFileProblem fileProblem(const QString& path)
     return ProjectFileProblem::None;
 }
 
-ProjectFileProblem checkProjectFile(const QString& path, const QString& password)
+ProjectFileProblem checkProjectFile(const QString& path, const QString& password, bool untouched)
 {
     if (const ProjectFileProblem p = fileProblem(path); p != ProjectFileProblem::None)
         return p;
     db::Database d;
     try {
-        d = db::Database::open(path, password);
+        d = untouched ? db::Database::openUntouched(path, password) : db::Database::open(path, password);
     } catch (const db::Error& e) {
         // The key opened the file, but pages are missing or broken: a damaged project.
         if (e.cause() == db::Error::Cause::Damaged)
@@ -44,6 +46,8 @@ ProjectFileProblem checkProjectFile(const QString& path, const QString& password
                 return ProjectFileProblem::NotAProject;
         // Reads every page: a file cut short or overwritten in the middle shows here, not in
         // the middle of the load.
+        // Every page once, without pages read twice through a small cache.
+        d.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         db::Query check(d, QStringLiteral("PRAGMA quick_check"));
         check.open();
         if (check.recordCount() != 1 || check.rows().front().value(0).toString() != QLatin1String("ok"))
@@ -52,6 +56,27 @@ ProjectFileProblem checkProjectFile(const QString& path, const QString& password
         return ProjectFileProblem::Damaged;
     }
     return ProjectFileProblem::None;
+}
+
+CopyOutcome copyCheckedProject(const QString& path, const QString& workingCopy, const QString& password,
+                               CopyOptions options, ProjectFileProblem* problem)
+{
+    const QFileInfo before(path);
+    const QDateTime modified = before.lastModified();
+    const qint64 size = before.size();
+    std::future<ProjectFileProblem> check =
+        std::async(std::launch::async, [path, password] { return checkProjectFile(path, password, true); });
+    options.acceptCopy = [&](const QString& copy) {
+        *problem = check.get();
+        const QFileInfo after(path);
+        if (after.lastModified() != modified || after.size() != size)
+            *problem = checkProjectFile(copy, password);
+        return *problem == ProjectFileProblem::None;
+    };
+    CopyOutcome outcome = verifiedCopy(path, workingCopy, options);
+    if (check.valid())
+        check.wait();
+    return outcome;
 }
 
 QString cannotOpenMessage(const Language& language, const QString& path, ProjectFileProblem problem)

@@ -3,6 +3,8 @@
 // the user why a project file cannot be opened. Every open path (the open command, the
 // recent list, the command line) shows its failures through cannotOpenMessage.
 
+#include "core/VerifiedCopy.h"
+
 #include <QString>
 
 namespace core {
@@ -24,7 +26,17 @@ enum class ProjectFileProblem {
 // so run the full check on a copy (a journal beside the user's file must not be rolled
 // back into it).
 ProjectFileProblem fileProblem(const QString& path);
-ProjectFileProblem checkProjectFile(const QString& path, const QString& password);
+// With `untouched` the file is read as it lies on the disk (read only, no journal rolled
+// back), so the user's own file may be checked.
+ProjectFileProblem checkProjectFile(const QString& path, const QString& password, bool untouched = false);
+
+// The open's copy of a project file into the working copy: a verified copy that replaces
+// the working copy only when the file is a sound project (checkProjectFile; otherwise
+// CopyResult::Refused with the reason in `problem`). The check reads the file as it lies on
+// the disk while the copy is made; the digest proves the copy holds the same bytes. A file
+// that changed meanwhile is checked again, as its copy.
+CopyOutcome copyCheckedProject(const QString& path, const QString& workingCopy, const QString& password,
+                               CopyOptions options, ProjectFileProblem* problem);
 
 // "The project could not be opened:", the chosen file, and what is wrong in plain words.
 QString cannotOpenMessage(const Language& language, const QString& path, ProjectFileProblem problem);

@@ -155,15 +155,14 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
     }
     CopyOptions options = copyOptions;
     options.makeWritable = true;   // the program edits the working copy
-    // The copy is checked before it replaces the working copy, so a file that is no
+    // A journal left beside the old working copy by a crash belongs to it, not to the copy
+    // that replaces it: the engine would roll it into the new file.
+    options.dropJournals = true;
+    // The file is checked before its copy replaces the working copy, so a file that is no
     // project leaves the last work where "reopen the working copy" finds it.
     const QString password = dm_.projectPassword();
-    options.acceptCopy = [&problem, &password](const QString& copy) {
-        problem = checkProjectFile(copy, password);
-        return problem == ProjectFileProblem::None;
-    };
     const QString workingCopy = dm_.product().workingCopyPath();
-    const CopyOutcome copy = verifiedCopy(path, workingCopy, options);
+    const CopyOutcome copy = copyCheckedProject(path, workingCopy, password, options, &problem);
     if (!copy.ok()) {
         switch (copy.result) {
         case CopyResult::DigestMismatch:
@@ -177,10 +176,6 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
             return OpenResult::CopyFailed;
         }
     }
-    // A journal left beside the old working copy by a crash belongs to it, not to the copy
-    // that replaced it: the engine would roll it into the new file.
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        QFile::remove(workingCopy + QLatin1String(suffix));
     state.projectPath = path;
     try {
         dm_.connectWorkingCopy();
@@ -189,7 +184,7 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
         refuseOpen(path, ProjectFileProblem::Damaged);
         return OpenResult::LoadFailed;
     }
-    if (!view_.loadProject()) {
+    if (!loadWorkingCopy()) {
         state.projectPath.clear();
         view_.setCaption(caption(QString()));
         view_.showFileLocation(QString());
@@ -199,8 +194,30 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
     state.projectModified = false;
     view_.showFileLocation(path);
     view_.setCaption(caption(path));
-    view_.enterRecent(path);
+    enterRecent(path);
     return OpenResult::Opened;
+}
+
+bool ProjectLifecycle::loadWorkingCopy()
+{
+    try {
+        return view_.loadProject();
+    } catch (const db::Error& e) {
+        view_.clearEditor();
+        view_.setProjectLoaded(false);
+        prompts_.message(dm_.language.caption(TXT(607)) + QLatin1Char('\n') + e.message(), Prompts::Icon::Error);
+        return false;
+    }
+}
+
+void ProjectLifecycle::enterRecent(const QString& path)
+{
+    try {
+        view_.enterRecent(path);
+    } catch (const db::Error& e) {
+        // The project itself is open (or saved); only the list in the catalogue is behind.
+        prompts_.message(dm_.language.caption(TXT(2440)) + QLatin1Char('\n') + e.message(), Prompts::Icon::Warning);
+    }
 }
 
 void ProjectLifecycle::ActProjeAcExecute()
@@ -226,7 +243,7 @@ void ProjectLifecycle::Sonallanprojeyia1Click()
         prompts_.message(e.message(), Prompts::Icon::Error);
         return;
     }
-    if (!view_.loadProject())
+    if (!loadWorkingCopy())
         return;
     state.projectModified = false;
     // A working copy that belongs to no file is saved through save as.
@@ -241,11 +258,15 @@ bool ProjectLifecycle::copyToProjectFile(const QString& path)
         prompts_.message(dm_.language.caption(TXT(445)));
         dm_.state().projectModified = false;
     } else {
-        prompts_.message(dm_.language.caption(TXT(786)), Prompts::Icon::Error);
+        saveFailed(copy.error);
     }
     reconnect();
     // The panel shows what the file now holds (the revision and its date).
-    view_.refreshProperties();
+    try {
+        view_.refreshProperties();
+    } catch (const db::Error&) {
+        // The panel keeps what it showed; the file is saved or reported as it is.
+    }
     return copy.ok();
 }
 
@@ -256,28 +277,42 @@ bool ProjectLifecycle::ActSaveExecute()
     ProcessState& state = dm_.state();
     const QDateTime now = clock_.now();
     QString author;
-    if (dm_.D1.isOpen() && dm_.D1.hasTable(schema::kProjeData)) {
-        db::Query q(dm_.D1, QStringLiteral("SELECT Revizyon, Yazan FROM ProjeData ORDER BY rowid LIMIT 1"));
-        q.open();
-        if (!q.eof()) {
-            author = q.row().asString(QStringLiteral("Yazan"));
-            if (state.projectModified) {
-                bool numeric = false;
-                const int revision = q.row().asString(QStringLiteral("Revizyon")).trimmed().toInt(&numeric);
-                dm_.D1.exec(QStringLiteral("UPDATE ProjeData SET SonRevizyonTarih = ?, Revizyon = ? "
-                                           "WHERE rowid = (SELECT min(rowid) FROM ProjeData)"),
-                            {now, QString::number((numeric ? revision : 0) + 1)});
+    try {
+        if (dm_.D1.isOpen() && dm_.D1.hasTable(schema::kProjeData)) {
+            db::Query q(dm_.D1, QStringLiteral("SELECT Revizyon, Yazan FROM ProjeData ORDER BY rowid LIMIT 1"));
+            q.open();
+            if (!q.eof()) {
+                author = q.row().asString(QStringLiteral("Yazan"));
+                if (state.projectModified) {
+                    bool numeric = false;
+                    const int revision = q.row().asString(QStringLiteral("Revizyon")).trimmed().toInt(&numeric);
+                    dm_.D1.exec(QStringLiteral("UPDATE ProjeData SET SonRevizyonTarih = ?, Revizyon = ? "
+                                               "WHERE rowid = (SELECT min(rowid) FROM ProjeData)"),
+                                {now, QString::number((numeric ? revision : 0) + 1)});
+                }
             }
         }
-    }
-    if (state.noFile)
-        return ActFarkliKaydetExecute();
-    if (dm_.s1.isOpen()) {
-        // The slot keeps the project's author.
-        RecentList(dm_.s1).enter(state.projectPath, author, now, now);
-        view_.recentListChanged();
+        if (state.noFile)
+            return ActFarkliKaydetExecute();
+        if (dm_.s1.isOpen()) {
+            // The slot keeps the project's author.
+            RecentList(dm_.s1).enter(state.projectPath, author, now, now);
+            view_.recentListChanged();
+        }
+    } catch (const db::Error& e) {
+        // Nothing was copied: the project file is as it was and the work stays modified.
+        saveFailed(e.message());
+        return false;
     }
     return copyToProjectFile(state.projectPath);
+}
+
+void ProjectLifecycle::saveFailed(const QString& reason)
+{
+    QString text = dm_.language.caption(TXT(786));
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    prompts_.message(text, Prompts::Icon::Error);
 }
 
 bool ProjectLifecycle::ActFarkliKaydetExecute()
@@ -299,7 +334,7 @@ bool ProjectLifecycle::ActFarkliKaydetExecute()
     state.projectPath = path;
     const bool saved = copyToProjectFile(path);
     view_.showFileLocation(path);
-    view_.enterRecent(path);
+    enterRecent(path);
     view_.setCaption(caption(path));
     state.noFile = false;
     return saved;

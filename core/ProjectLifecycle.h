@@ -83,6 +83,12 @@ private:
     QString caption(const QString& path) const;
     QString dialogFolder() const;
     void refuseOpen(const QString& path, ProjectFileProblem problem);
+    // The editor rebuilt from the working copy; a database error is reported with 607.
+    bool loadWorkingCopy();
+    // Text 786 and, on a line of its own, what failed.
+    void saveFailed(const QString& reason);
+    // The recent list of the catalogue; a catalogue that cannot be written is reported.
+    void enterRecent(const QString& path);
 
     TDM1& dm_;
     platform::Prompts& prompts_;

@@ -1,5 +1,7 @@
 #include "core/ShippedData.h"
 
+#include "core/SetAside.h"
+
 #include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
 
@@ -94,13 +96,19 @@ void copyBuildFiles(const QString& from, const QString& to)
     manifest.sync();
 }
 
-void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString& target,
-             const QString& defaultPassword, const QString& password)
+struct Kept {
+    std::vector<KeptRows> rows;
+    std::vector<KeptFirstRow> first;
+};
+
+// What the program wrote into a product-folder copy; throws Error when it cannot be read.
+Kept readKept(const ShippedDatabase& spec, const QString& file, const QString& password)
 {
-    std::vector<KeptRows> keptRows;
-    std::vector<KeptFirstRow> keptFirst;
+    Kept kept;
+    std::vector<KeptRows>& keptRows = kept.rows;
+    std::vector<KeptFirstRow>& keptFirst = kept.first;
     {
-        db::Database old = db::Database::open(target, password);
+        db::Database old = db::Database::open(file, password);
         for (const QString& t : spec.keptTables) {
             if (!old.hasTable(t))
                 continue;
@@ -133,7 +141,15 @@ void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString&
             keptFirst.push_back(k);
         }
     }
+    return kept;
+}
 
+// The shipped file with the kept rows, in place of `target`.
+void rebuild(const QString& shipped, const QString& target, const Kept& kept, const QString& defaultPassword,
+             const QString& password)
+{
+    const std::vector<KeptRows>& keptRows = kept.rows;
+    const std::vector<KeptFirstRow>& keptFirst = kept.first;
     const QString fresh = target + QStringLiteral(".new");
     copyKeyed(shipped, fresh, defaultPassword, password);
     {
@@ -168,10 +184,19 @@ void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString&
         }
         tx.commit();
     }
+    // A journal of the file that is replaced would be rolled into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
     if (!replaceFile(fresh, target)) {
         QFile::remove(fresh);
         throw db::Error(QStringLiteral("Cannot replace %1").arg(target), target);
     }
+}
+
+void upgrade(const ShippedDatabase& spec, const QString& shipped, const QString& target,
+             const QString& defaultPassword, const QString& password)
+{
+    rebuild(shipped, target, readKept(spec, target, password), defaultPassword, password);
 }
 
 } // namespace
@@ -180,11 +205,31 @@ const QList<ShippedDatabase>& shippedDatabases()
 {
     static const QList<ShippedDatabase> list = {
         {QStringLiteral("bsd.str"), KeyKind::Catalogue, {QStringLiteral("Projeliste")},
-         {{QStringLiteral("GenelAyar"), {QStringLiteral("statikip"), QStringLiteral("statikport"), QStringLiteral("crashstatus")}}}},
-        {QStringLiteral("lng.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}}},
-        {QStringLiteral("lng2.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}}},
+         {{QStringLiteral("GenelAyar"), {QStringLiteral("statikip"), QStringLiteral("statikport"), QStringLiteral("crashstatus")}}},
+         {QStringLiteral("GenelAyar"), QStringLiteral("Projeliste"), QStringLiteral("KomutSections"), QStringLiteral("kntks"),
+          QStringLiteral("prmt"), QStringLiteral("oprliste")}},
+        {QStringLiteral("lng.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}},
+         {QStringLiteral("GenelAyar"), QStringLiteral("Lang"), QStringLiteral("Langlist")}},
+        {QStringLiteral("lng2.qwe"), KeyKind::Project, {}, {{QStringLiteral("GenelAyar"), {QStringLiteral("DefLng")}}},
+         {QStringLiteral("GenelAyar")}},
     };
     return list;
+}
+
+QString databaseProblem(const QString& path, const QString& password, const QStringList& tables)
+{
+    try {
+        db::Database d = db::Database::open(path, password);
+        for (const QString& t : tables)
+            if (!d.hasTable(t))
+                return QStringLiteral("%1: table %2 is missing").arg(QDir::toNativeSeparators(path), t);
+        const QString check = d.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check != QLatin1String("ok"))
+            return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), check);
+        return {};
+    } catch (const db::Error& e) {
+        return e.message();
+    }
 }
 
 ShippedVersion readShippedVersion(db::Database& database)
@@ -214,7 +259,8 @@ QString defaultPasswordFor(KeyKind key)
         .toString();
 }
 
-InstallResult installShippedData(const QString& shippedFolder, const ProductFolder& product, const platform::Settings& settings)
+InstallResult installShippedData(const QString& shippedFolder, const ProductFolder& product, const platform::Settings& settings,
+                                 const QDateTime& now)
 {
     InstallResult result;
     if (!product.ensure()) {
@@ -232,12 +278,40 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                     result.errors << QStringLiteral("Shipped file not found: %1").arg(shipped);
                 continue;
             }
+            // Nothing is taken from a damaged shipped file; the copy in the product folder
+            // stays as it is.
+            if (const QString problem = databaseProblem(shipped, defaultPassword, spec.requiredTables); !problem.isEmpty()) {
+                result.damagedShipped << qMakePair(spec.fileName, problem);
+                continue;
+            }
             if (!QFileInfo::exists(target)) {
                 const QString temp = target + QStringLiteral(".new");
                 copyKeyed(shipped, temp, defaultPassword, password);
                 if (!replaceFile(temp, target))
                     throw db::Error(QStringLiteral("Cannot create %1").arg(target), target);
                 result.copied << spec.fileName;
+                continue;
+            }
+            // A file this process has open is checked at the next start.
+            const bool inUse = db::Database::isFileOpen(target);
+            if (!inUse && !databaseProblem(target, password, spec.requiredTables).isEmpty()) {
+                // What the program wrote there is kept when it can be read; a file that
+                // cannot be read at all is set aside first, never deleted.
+                Kept kept;
+                bool readable = true;
+                try {
+                    kept = readKept(spec, target, password);
+                } catch (const db::Error&) {
+                    readable = false;
+                }
+                if (!readable) {
+                    const QString aside = setAside(target, now);
+                    if (aside.isEmpty())
+                        throw db::Error(QStringLiteral("Cannot set aside %1").arg(target), target);
+                    result.setAside << qMakePair(spec.fileName, aside);
+                }
+                rebuild(shipped, target, kept, defaultPassword, password);
+                result.upgraded << spec.fileName;
                 continue;
             }
             ShippedVersion have, ship;
@@ -253,7 +327,7 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
             const bool rebuilt = ship.version == have.version && ship.digest != have.digest;
             if (!newer && !rebuilt)
                 continue;
-            if (db::Database::isFileOpen(target))
+            if (inUse)
                 throw db::Error(QStringLiteral("%1 is open and cannot be brought up to date").arg(target), target);
             upgrade(spec, shipped, target, defaultPassword, password);
             result.upgraded << spec.fileName;

@@ -4,7 +4,11 @@
 // A missing file is copied (and re-keyed when the settings give another password than the
 // one the shipped files are keyed with). A copy whose data version is older than the
 // shipped one, or of the same version but other content, gets the shipped tables, keeping
-// what the program itself writes there. The build files of comp_lib and comp_sim follow the
+// what the program itself writes there. A shipped file is checked (it opens with its key,
+// holds its tables, passes the engine's quick check) before anything is taken from it. A
+// product-folder copy that fails the same check is rebuilt from the shipped file with what
+// the program wrote there, when that can still be read; when it cannot, the copy is set
+// aside under a dated name (never deleted) and replaced. The build files of comp_lib and comp_sim follow the
 // shipped ones unless the user changed the product folder's copy.
 
 #include "core/ProductFolder.h"
@@ -26,7 +30,12 @@ struct ShippedDatabase {
     KeyKind key;
     QStringList keptTables;                          // tables whose rows the program writes
     QList<QPair<QString, QStringList>> keptColumns;  // first-row columns the program writes
+    QStringList requiredTables;                      // what a usable file holds
 };
+
+// Why a database file is not usable: empty when it opens with `password`, holds every one
+// of `tables` and passes the quick check; otherwise the reason.
+QString databaseProblem(const QString& path, const QString& password, const QStringList& tables);
 
 const QList<ShippedDatabase>& shippedDatabases();
 
@@ -45,9 +54,15 @@ struct InstallResult {
     QStringList copied;     // file names copied because they were missing
     QStringList upgraded;   // file names whose shipped tables were replaced
     QStringList errors;     // messages, one per file that could not be brought up to date
+    // A shipped file that failed its check: the file and why (text 2443).
+    QList<QPair<QString, QString>> damagedShipped;
+    // A product-folder copy that could not be read, set aside and replaced: the file and the
+    // name it was set aside under (text 2442).
+    QList<QPair<QString, QString>> setAside;
 };
 
 InstallResult installShippedData(const QString& shippedFolder, const ProductFolder& product,
-                                 const platform::Settings& settings);
+                                 const platform::Settings& settings,
+                                 const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace core

@@ -1,18 +1,24 @@
 #pragma once
 // One running program per user and per working copy.
 //
-// A start is refused when two or more processes of this user run the program (this one
-// among them), and also when another process holds the lock file of the working copy, so
-// that a copy of the program under another file name never edits the same working copy.
-// The lock is held until the object is destroyed; a lock left behind by a program that
-// ended without releasing it (a crash) is taken over, so the crash recovery can run.
+// A start is refused when a process of this user that started earlier runs the program,
+// and also when another process holds the lock file of the working copy, so that a copy of
+// the program under another file name never edits the same working copy. Programs started
+// at the same moment do not count each other: the lock decides alone between them.
+//
+// The lock is a kernel lock (flock) on Database/temp.pet.lock, held until the object is
+// destroyed; it ends with its process, so a lock file left by a crash or a power cut,
+// whatever it holds, never blocks a start. The file names the holder (process id, program,
+// host), written to disk when the lock is taken. Where the file system has no such locks,
+// the content decides: a lock file that does not name a live process of this user running
+// the program it names, other than this one, is stale and taken over.
 
 #include <QString>
 
-#include <functional>
-#include <memory>
+#include <QByteArray>
 
-class QLockFile;
+#include <functional>
+#include <optional>
 
 namespace platform { class Prompts; }
 
@@ -26,6 +32,18 @@ int ProgramAdetVer(const QString& exeName);
 
 // The lock file beside the working copy.
 QString workingCopyLockPath(const QString& workingCopyPath);
+
+// Whether the content of a lock file names no holder: empty or unreadable, a process that
+// has ended, one of another user, this process itself (ids repeat in a fresh process
+// namespace), or a process that now runs another program. `processOf` gives the owner and
+// program of a live process, nullopt for none.
+struct LockHolder {
+    uint uid = 0;
+    QString exe;
+    QString comm;
+};
+bool staleLockContent(const QByteArray& content, qint64 self, uint uid,
+                      const std::function<std::optional<LockHolder>(qint64 pid)>& processOf);
 
 class SingleInstance {
 public:
@@ -44,9 +62,12 @@ public:
     void release();
 
 private:
+    // 1: locked; 0: another holds it; -1: no lock could be made here.
+    int takeLock();
+
     QString lockPath_;
     Counter counter_;
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
 };
 
 } // namespace core

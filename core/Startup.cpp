@@ -94,13 +94,26 @@ bool Startup::Proginit()
     const InstallResult installed = installShippedData(env_.shippedFolder, dm_.product(), dm_.settings());
     for (const QString& e : installed.errors)
         prompts_.message(e, Prompts::Icon::Error);
+    bool connected = true;
     try {
         dm_.connectStartup();
     } catch (const db::Error& e) {
+        connected = false;
         prompts_.message(e.message(), Prompts::Icon::Error);
-        return false;
     }
-    return true;
+    // With the language connected the notices speak it; without, they give the facts.
+    auto notice = [this](TextId id, const QString& detail, Prompts::Icon icon) {
+        const QString caption = dm_.language.caption(id);
+        prompts_.message(caption.isEmpty() ? detail : caption + QLatin1Char('\n') + detail, icon);
+    };
+    for (const auto& [file, problem] : installed.damagedShipped)
+        notice(TXT(2443), problem, Prompts::Icon::Error);
+    for (const auto& [file, aside] : installed.setAside)
+        notice(TXT(2442), QDir::toNativeSeparators(QDir(dm_.product().databaseDir()).filePath(file)) + QStringLiteral("\n→ ") +
+                         QDir::toNativeSeparators(aside), Prompts::Icon::Warning);
+    if (connected && !dm_.plcListProblem.isEmpty())
+        notice(TXT(2444), dm_.plcListProblem, Prompts::Icon::Warning);
+    return connected;
 }
 
 QString Startup::crashStatus()
@@ -164,12 +177,25 @@ void Startup::firstShow(StartupView& view, ProjectLifecycle& lifecycle, const QS
     firstShowPending_ = false;
     dm_.state().noFile = false;
     recovery_ = false;
-    crashMarker(lifecycle, commandLineProject);
-    view.recentListChanged();
+    guarded([&] { crashMarker(lifecycle, commandLineProject); });
+    guarded([&] { view.recentListChanged(); });
     view.repaintSplash();
-    versionCheck();
+    guarded([&] { versionCheck(); });
     view.prepareGrids();
     view.setSimulationAvailable(simulationAvailable());
+}
+
+bool Startup::guarded(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const db::Error& e) {
+        // A database file of the product folder that cannot be read or written: the step
+        // is left out and the program goes on.
+        prompts_.message(dm_.language.caption(TXT(2441)) + QLatin1Char('\n') + e.message(), Prompts::Icon::Error);
+        return false;
+    }
 }
 
 void Startup::chooseHelpFile(StartupView& view)
@@ -235,7 +261,9 @@ void Startup::everyShow(StartupView& view)
         return;
     recovery_ = false;
     // A project brought back this way has no file: Save goes through Save As.
-    if (view.loadProject()) {
+    bool loaded = false;
+    guarded([&] { loaded = view.loadProject(); });
+    if (loaded) {
         dm_.state().noFile = true;
         dm_.state().projectModified = true;
     }

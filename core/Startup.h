@@ -113,6 +113,8 @@ public:
     QString programFolder() const { return programFolder_; }
 
 private:
+    // Runs one start-up step; a database error is shown with text 2441 and the start goes on.
+    bool guarded(const std::function<void()>& step);
     void chooseHelpFile(StartupView& view);
     void crashMarker(ProjectLifecycle& lifecycle, const QString& commandLineProject);
     void versionCheck();

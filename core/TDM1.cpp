@@ -93,8 +93,18 @@ void TDM1::connectStartup()
     ABSTable1.open();
     language.select(lng, ABSTable1.recordCount() > 0 ? ABSTable1.asInteger(QStringLiteral("DefLng")) : 1);
 
-    if (QFileInfo::exists(product_.plcListPath()))
-        DPLCPW = db::Database::open(product_.plcListPath(), projectPassword());
+    plcListProblem.clear();
+    if (QFileInfo::exists(product_.plcListPath())) {
+        try {
+            DPLCPW = db::Database::open(product_.plcListPath(), projectPassword());
+            const QString check = DPLCPW.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check != QLatin1String("ok"))
+                throw db::Error(check, product_.plcListPath(), db::Error::Cause::Damaged);
+        } catch (const db::Error& e) {
+            DPLCPW = db::Database();
+            plcListProblem = e.message();
+        }
+    }
     MEMORY = db::Database::memory();
 }
 

@@ -61,8 +61,10 @@ public:
 
     // Start-up connections: s1, lng (with the current-language query), DPLCPW when the file
     // exists, MEMORY. Throws db::Error when the catalogue or the language file cannot be
-    // opened.
+    // opened. A PLC list that cannot be read stays closed (an empty list), and why is kept
+    // in plcListProblem.
     void connectStartup();
+    QString plcListProblem;
     // D1 on the working copy, with its datasets.
     void connectWorkingCopy();
     void disconnectWorkingCopy();

@@ -49,7 +49,96 @@ bool plainCopy(const QString& from, const QString& temporary, QString* sourceDig
     return ::fsync(out.handle()) == 0;
 }
 
+// The longest file name the folder takes, in bytes.
+qint64 nameLimit(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+// ".<name>." with the name cut (at a character boundary) so that six more characters fit
+// the folder's limit.
+QByteArray temporaryPrefix(const QString& target)
+{
+    const QFileInfo info(target);
+    const qint64 room = nameLimit(info.absolutePath()) - 8;   // the two dots and XXXXXX
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return "." + QFile::encodeName(name) + ".";
+}
+
+// The verified copy's bytes written into the file itself, for a file with several hard
+// links: every name keeps naming the same file. True when the file then matches `digest`.
+bool writeInPlace(const QString& copy, const QString& target, const QString& digest, bool* touched)
+{
+    *touched = false;
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    *touched = true;
+    bool ok = true;
+    QByteArray buffer;
+    while (ok && !in.atEnd()) {
+        buffer = in.read(kChunk);
+        if (buffer.isEmpty() && in.error() != QFile::NoError) {
+            ok = false;
+            break;
+        }
+        qint64 done = 0;
+        while (ok && done < buffer.size()) {
+            const ssize_t n = ::write(fd, buffer.constData() + done, size_t(buffer.size() - done));
+            if (n <= 0)
+                ok = false;
+            else
+                done += n;
+        }
+    }
+    ok = ok && ::ftruncate(fd, in.size()) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok && MD5(target) == digest;
+}
+
 } // namespace
+
+QString copyTarget(const QString& to)
+{
+    const QFileInfo info(to);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A link to a file that is not there yet: the file is made where the link points.
+    return QFileInfo(info.symLinkTarget()).absoluteFilePath();
+}
+
+QString temporaryTemplate(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + QFile::decodeName(temporaryPrefix(target)) + QStringLiteral("XXXXXX");
+}
+
+void removeStaleTemporaries(const QString& target)
+{
+    const QFileInfo info(target);
+    const QByteArray prefix = temporaryPrefix(target);
+    const QDir folder(info.absolutePath());
+    const uint uid = ::getuid();
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray name = QFile::encodeName(f.fileName());
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix) || f.isSymLink() || f.ownerId() != uid)
+            continue;
+        bool random = true;
+        for (char c : name.mid(prefix.size()))
+            random = random && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        if (random)
+            QFile::remove(f.absoluteFilePath());
+    }
+}
 
 QString MD5(const QString& path)
 {
@@ -59,15 +148,17 @@ QString MD5(const QString& path)
     return digestOf(f);
 }
 
-CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptions& options)
+CopyOutcome verifiedCopy(const QString& from, const QString& requested, const CopyOptions& options)
 {
     CopyOutcome outcome;
     if (!QFileInfo(from).isFile()) {
         outcome.error = QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(from));
         return outcome;
     }
+    const QString to = copyTarget(requested);
     const QFileInfo target(to);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    removeStaleTemporaries(to);
+    QTemporaryFile temporary(temporaryTemplate(to));
     if (!temporary.open()) {
         outcome.error = QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath()));
         return outcome;
@@ -96,9 +187,34 @@ CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptio
         outcome.error = QStringLiteral("%1 was not taken").arg(QDir::toNativeSeparators(from));
         return outcome;
     }
+    if (options.dropJournals)
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(to + QLatin1String(suffix));
     // The mode bits themselves: Qt's view adds what the current user may do anyway.
     struct stat st {};
-    mode_t mode = ::stat(QFile::encodeName(to).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0644);
+    const bool exists = ::stat(QFile::encodeName(to).constData(), &st) == 0;
+    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        // A rename would split the links: the other names would keep the old bytes.
+        bool touched = false;
+        if (!writeInPlace(temporaryPath, to, outcome.sourceDigest, &touched)) {
+            if (touched) {
+                // The file may be half written: the verified copy stays, under a name that
+                // no later copy removes.
+                const QString kept = to + QStringLiteral(".saved");
+                QFile::remove(kept);
+                if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(kept).constData()) == 0)
+                    temporary.setAutoRemove(false);
+                outcome.error = QStringLiteral("Cannot write %1; the verified copy is kept as %2")
+                                    .arg(QDir::toNativeSeparators(to), QDir::toNativeSeparators(kept));
+            } else {
+                outcome.error = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(to));
+            }
+            return outcome;
+        }
+        outcome.result = CopyResult::Ok;
+        return outcome;
+    }
+    mode_t mode = exists ? (st.st_mode & 07777) : mode_t(0644);
     if (options.makeWritable)
         mode |= S_IWUSR;
     ::chmod(QFile::encodeName(temporaryPath).constData(), mode);

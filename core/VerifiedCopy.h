@@ -1,9 +1,17 @@
 #pragma once
 // Copies of project files, verified by comparing the MD5 digests of source and copy.
 //
-// The target is never written in place: the bytes go into a temporary file beside it, the
-// temporary file's digest is compared with the source's, and only then is it renamed over
-// the target. A failed copy or check, or a stop in the middle, leaves the target as it was.
+// The bytes go into a temporary file beside the target, the temporary file's digest is
+// compared with the source's, and only then is it renamed over the target. A failed copy or
+// check, or a stop in the middle, leaves the target as it was.
+//
+// A target that is a symbolic link is resolved first: the file it names is replaced and the
+// link stays. A target with more than one hard link is not split: after the temporary copy
+// verified, its bytes are written into the file itself and checked again.
+//
+// Temporary copies left beside the target by an earlier copy that was stopped (a kill
+// during a save) are removed by the next copy to the same target. The temporary name is
+// ".<target name>.XXXXXX", the name shortened where the file system's limit needs it.
 
 #include <QString>
 
@@ -37,7 +45,18 @@ struct CopyOptions {
     // Looks at the verified copy before it replaces the target; false keeps the target as
     // it was (Refused). Empty: every verified copy is taken.
     std::function<bool(const QString& copy)> acceptCopy;
+    // The target's -journal, -wal and -shm files are removed just before the verified copy
+    // replaces it: they belong to the file that is replaced, and the database engine would
+    // roll them into the new one (the working copy).
+    bool dropJournals = false;
 };
+
+// The file a copy to `to` replaces: `to` itself, or the file a symbolic link names.
+QString copyTarget(const QString& to);
+// The temporary name a copy to `target` uses, with "XXXXXX" where the random part goes.
+QString temporaryTemplate(const QString& target);
+// Removes the temporary copies an earlier, stopped copy to `target` left beside it.
+void removeStaleTemporaries(const QString& target);
 
 CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptions& options = {});
 

@@ -1,5 +1,7 @@
 #include "plc/PlcList.h"
 
+#include "core/SetAside.h"
+
 #include <QFileInfo>
 
 namespace plc {
@@ -19,7 +21,18 @@ bool PlcList::ensure()
 {
     if (!db_.isOpen()) {
         if (QFileInfo::exists(path_)) {
-            db_ = db::Database::open(path_, password_);
+            try {
+                db_ = db::Database::open(path_, password_);
+                if (db_.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+                    throw db::Error(QStringLiteral("damaged"), path_, db::Error::Cause::Damaged);
+            } catch (const db::Error&) {
+                // A file that cannot be read was reported at the start and counted as an
+                // empty list; it is set aside (never deleted) and a new list begins.
+                db_ = db::Database();
+                if (core::setAside(path_, QDateTime::currentDateTime()).isEmpty())
+                    throw;
+                db_ = db::Database::create(path_, password_);
+            }
         } else {
             db_ = db::Database::create(path_, password_);
         }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ public:
     QString path;          // canonical path; empty for memory databases
     QString password;
     int depth = 0;         // open transaction levels
+    int failAfter = -1;    // test fault: statements still to run before one fails; -1 none
     std::vector<std::vector<std::function<void()>>> pending;
 
     ~Handle();
@@ -84,6 +86,10 @@ class Statement {
 public:
     Statement(const std::shared_ptr<Handle>& h, const QString& sql) : h_(h)
     {
+        if (h_->failAfter >= 0 && h_->failAfter-- == 0)
+            throw Error(QStringLiteral("Statement failed (%1): database or disk is full [%2]")
+                            .arg(sql.simplified(), displayName(h_->path)),
+                        h_->path);
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(h_->db, text.constData(), text.size(), &stmt_, nullptr);
         if (rc != SQLITE_OK)
@@ -452,7 +458,11 @@ QDateTime Row::asDateTime(const QString& column) const { return parseDateTime(va
 
 // ---- Database -------------------------------------------------------------------------
 
-Database Database::open(const QString& path, const QString& password)
+Database Database::open(const QString& path, const QString& password) { return openFile(path, password, false); }
+
+Database Database::openUntouched(const QString& path, const QString& password) { return openFile(path, password, true); }
+
+Database Database::openFile(const QString& path, const QString& password, bool untouched)
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
@@ -460,6 +470,27 @@ Database Database::open(const QString& path, const QString& password)
     if (info.size() == 0)
         throw Error(QStringLiteral("The file is empty, not a database: %1").arg(displayName(path)), path);
     const QString canonical = info.canonicalFilePath();
+
+    if (untouched) {
+        // Read only, no locks, no journal: the bytes of the file as they lie on the disk.
+        auto h = std::make_shared<Handle>();
+        h->path = canonical;
+        h->password = password;
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(canonical, "/") + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &h->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+            h->fail(QStringLiteral("Cannot open the database file"));
+        prepareHandle(h);
+        try {
+            applyKey(h, password);
+            scalarOf(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const Error& e) {
+            if (e.cause() == Error::Cause::Damaged)
+                throw Error(QStringLiteral("Cannot open %1: the database file is damaged").arg(displayName(path)), path, e.cause());
+            throw Error(QStringLiteral("Cannot open %1: wrong password, or not a database file").arg(displayName(path)), path,
+                        Error::Cause::NotADatabase);
+        }
+        return Database(h);   // not shared: no other connection gets this handle
+    }
 
     {
         std::lock_guard<std::mutex> lock(registry().mutex);
@@ -532,6 +563,8 @@ Database Database::memory()
     ensureAutoIncTable(h);
     return Database(h);
 }
+
+void Database::failStatement(int after) { requireHandle(handle_)->failAfter = after; }
 
 bool Database::isFileOpen(const QString& path)
 {

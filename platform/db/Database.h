@@ -230,6 +230,9 @@ public:
     // Opens an existing database file; a missing, empty or foreign file, or a wrong
     // password, throws Error naming the file and leaves the file untouched.
     static Database open(const QString& path, const QString& password);
+    // Opens a file only to read it as it lies on the disk: read only, without locks, and a
+    // journal beside it is neither read nor rolled back. The connection is its own.
+    static Database openUntouched(const QString& path, const QString& password);
     // Creates a new, empty database file, replacing any file (and its journal) at the path.
     static Database create(const QString& path, const QString& password);
     // A private database that lives in memory.
@@ -278,11 +281,16 @@ public:
 
     std::shared_ptr<Handle> handle() const { return handle_; }
 
+    // A fault for tests: after `after` more statements on this file's handle, the next one
+    // fails with an Error as a full disk would; the handle then works again.
+    void failStatement(int after = 0);
+
 private:
     friend class Query;
     friend class Table;
     friend class Transaction;
     explicit Database(std::shared_ptr<Handle> h) : handle_(std::move(h)) {}
+    static Database openFile(const QString& path, const QString& password, bool untouched);
     std::shared_ptr<Handle> handle_;
 };
 

@@ -18,7 +18,27 @@ QString readComm(const QString& path)
     return QString::fromLocal8Bit(f.readAll()).trimmed();
 }
 
+quint64 readStartTime(const QString& statPath)
+{
+    QFile f(statPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The command name in parentheses may hold spaces and parentheses itself.
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // Field 22 of the line; the first one after the name is field 3.
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
 } // namespace
+
+quint64 processStartTime(qint64 pid, const QString& procRoot)
+{
+    return readStartTime(QDir(procRoot).filePath(QString::number(pid) + QStringLiteral("/stat")));
+}
 
 QList<ProcessEntry> processSnapshot(const QString& procRoot)
 {
@@ -39,6 +59,7 @@ QList<ProcessEntry> processSnapshot(const QString& procRoot)
         e.uid = info.ownerId();
         e.exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
         e.comm = readComm(dir + QStringLiteral("/comm"));
+        e.startTime = readStartTime(dir + QStringLiteral("/stat"));
         if (e.exe.isEmpty() && e.comm.isEmpty())
             continue; // ended meanwhile, or a kernel thread
         out.append(e);
@@ -68,6 +89,23 @@ int countProcesses(const QList<ProcessEntry>& snapshot, const QString& name, uin
     for (const ProcessEntry& e : snapshot)
         if (e.uid == uid && runsProgram(e, name))
             ++n;
+    return n;
+}
+
+int countOlderProcesses(const QList<ProcessEntry>& snapshot, const QString& name, uint uid, qint64 self)
+{
+    quint64 selfStart = 0;
+    for (const ProcessEntry& e : snapshot)
+        if (e.pid == self)
+            selfStart = e.startTime;
+    int n = 0;
+    for (const ProcessEntry& e : snapshot) {
+        if (e.uid != uid || !runsProgram(e, name))
+            continue;
+        // Without a start time to compare, a process counts as older.
+        if (e.pid == self || selfStart == 0 || e.startTime == 0 || e.startTime < selfStart)
+            ++n;
+    }
     return n;
 }
 

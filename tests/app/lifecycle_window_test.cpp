@@ -273,3 +273,29 @@ TEST_F(LifecycleWindowTest, FileDialogsStartWhereTheUserWorks)
     settings.setValue(lastKey, other);
     EXPECT_EQ(startFolder(), work) << "the open project's folder";
 }
+
+TEST_F(LifecycleWindowTest, ASaveWithAFullCatalogueIsReportedAndTheWindowGoesOn)
+{
+    const QString path = home.file(QStringLiteral("Full.vrp"));
+    prompts.expectSaveFile(path);
+    form->frame().Yeniproje1->trigger();
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    prompts.expectMessage(text(445));
+    form->frame().Kaydet1->trigger();
+    const QString saved = core::MD5(path);
+    const QString catalogue = core::MD5(product.cataloguePath());
+
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 104, 18);
+    dm->s1.failStatement(0);   // the recent list's slot cannot be written
+    prompts.expectMessage(text(786) + QStringLiteral("\n"), Prompts::Icon::Error);
+    form->frame().Kaydet1->trigger();
+    EXPECT_EQ(core::MD5(path), saved) << "the project file is as it was";
+    EXPECT_EQ(core::MD5(product.cataloguePath()), catalogue);
+    EXPECT_TRUE(state.projectModified);
+    EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+
+    prompts.expectMessage(text(445));
+    form->frame().Kaydet1->trigger();
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    EXPECT_FALSE(state.projectModified);
+}

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace testsupport {
 
 class FakeLifecycleView : public core::LifecycleView {
@@ -27,7 +29,14 @@ public:
     void showFileLocation(const QString& p) override { location = p; }
     void setCaption(const QString& c) override { caption = c; }
     void recentListChanged() override {}
-    void enterRecent(const QString& p) override { recent << p; }
+    void enterRecent(const QString& p) override
+    {
+        if (onEnterRecent)
+            onEnterRecent(p);
+        recent << p;
+    }
+    // What the window does with the catalogue when a project is entered (the tests' own).
+    std::function<void(const QString&)> onEnterRecent;
     void showProgress(const QString&) override {}
     void hideProgress() override {}
     void selectFirstSubprogram() override {}

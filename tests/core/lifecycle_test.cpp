@@ -302,3 +302,80 @@ TEST_F(LifecycleTest, AJournalLeftByACrashDoesNotReachTheOpenedProject)
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(core::MD5(path), core::MD5(workingCopy)) << "nothing was rolled into the copy";
 }
+
+TEST_F(LifecycleTest, DatabaseFaultsAreReportedAndChangeNoFile)
+{
+    const QString path = home.file(QStringLiteral("faults.vrp"));
+    newProject(path);
+    addElement();
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+    addElement();
+    QString saved = core::MD5(path);
+
+    // The save with its n-th statement on the working copy, then on the catalogue, failing
+    // as a full disk fails it: 786 with the reason, the file as it was, the work still
+    // modified. Counting up until the save no longer reaches the fault.
+    for (const char* which : {"working copy", "catalogue"}) {
+        int step = 0;
+        for (;; ++step) {
+            SCOPED_TRACE(std::string(which) + " statement " + std::to_string(step));
+            db::Database& d = std::string(which) == "working copy" ? dm->D1 : dm->s1;
+            d.failStatement(step);
+            state.projectModified = true;
+            const int shownBefore = int(prompts.shown().size());
+            prompts.expectMessage(QString());   // 445 or 786, looked at below
+            const bool ok = life->ActSaveExecute();
+            ASSERT_EQ(int(prompts.shown().size()), shownBefore + 1);
+            const QString shown = prompts.shown().last();
+            if (dm->s1.isOpen())
+                dm->s1.failStatement(-1);
+            if (ok) {
+                EXPECT_EQ(shown, text(445));
+                saved = core::MD5(path);
+                break;
+            }
+            EXPECT_TRUE(shown.startsWith(text(786) + QLatin1Char('\n'))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String("database or disk is full"))) << shown.toStdString();
+            EXPECT_EQ(core::MD5(path), saved);
+            EXPECT_TRUE(state.projectModified);
+            EXPECT_TRUE(view.loaded);
+            if (dm->D1.isOpen())
+                dm->D1.failStatement(-1);
+        }
+        EXPECT_GE(step, 1) << "the fault was reached at least once";
+        EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    }
+
+    // The open with a catalogue that cannot be written: the project is open all the same and
+    // the list's failure is reported.
+    life->Sistem_Kapat();
+    const QString catalogueBefore = core::MD5(product.cataloguePath());
+    view.onEnterRecent = [this](const QString& p) {
+        dm->s1.failStatement(0);
+        core::RecentList(dm->s1).enter(p, QString(), clock.now(), clock.now());
+    };
+    prompts.expectOpenFile(path);
+    prompts.expectMessage(text(2440), Prompts::Icon::Warning);
+    life->ActProjeAcExecute();
+    dm->s1.failStatement(-1);
+    EXPECT_TRUE(view.loaded);
+    EXPECT_EQ(state.projectPath, path);
+    EXPECT_EQ(elements(), 2);
+    EXPECT_EQ(core::MD5(product.cataloguePath()), catalogueBefore);
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+}
+
+TEST_F(LifecycleTest, ALongProjectNameIsSaved)
+{
+    // 250 bytes: the name opens, so it must save too.
+    const QString name = QString(246, QLatin1Char('p')) + QStringLiteral(".vrp");
+    ASSERT_EQ(QFile::encodeName(name).size(), 250);
+    const QString path = home.file(name);
+    newProject(path);
+    addElement();
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".ppp*")}, QDir::Files | QDir::Hidden).isEmpty());
+}

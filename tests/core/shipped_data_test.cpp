@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "core/ProductFolder.h"
 #include "core/ShippedData.h"
+#include "core/VerifiedCopy.h"
 #include "platform/db/Database.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
@@ -124,19 +125,85 @@ TEST_F(ShippedDataTest, OlderShippedDataLeavesTheCopyAlone)
     EXPECT_TRUE(r.upgraded.isEmpty());
 }
 
-TEST_F(ShippedDataTest, UnreadableCopyIsReportedAndKept)
+TEST_F(ShippedDataTest, UnreadableCopyIsReportedKeptAsideAndReplaced)
 {
     core::installShippedData(testsupport::shippedFolder(), product, settings);
     QFile f(product.cataloguePath());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("damaged damaged damaged damaged damaged damaged damaged damaged damaged");
     f.close();
-    const core::InstallResult r = core::installShippedData(testsupport::shippedFolder(), product, settings);
-    ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors.first().contains(QLatin1String("bsd.str")));
-    QFile again(product.cataloguePath());
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(again.readAll().startsWith("damaged")) << "a copy that cannot be read is never overwritten";
+    const QDateTime now(QDate(2026, 12, 26), QTime(9, 30, 5));
+    const core::InstallResult r = core::installShippedData(testsupport::shippedFolder(), product, settings, now);
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(r.setAside.size(), 1);
+    EXPECT_EQ(r.setAside.first().first, QStringLiteral("bsd.str"));
+    const QString aside = product.cataloguePath() + QStringLiteral(".damaged-20261226-093005");
+    EXPECT_EQ(r.setAside.first().second, aside);
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().startsWith("damaged")) << "a copy that cannot be read is never overwritten";
+    EXPECT_EQ(core::databaseProblem(product.cataloguePath(), kCatalogue, core::shippedDatabases().first().requiredTables), QString());
+
+    // The same again the same second: the first copy set aside stays, the second gets its own name.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("second damage second damage second damage second damage");
+    f.close();
+    const core::InstallResult again = core::installShippedData(testsupport::shippedFolder(), product, settings, now);
+    ASSERT_EQ(again.setAside.size(), 1);
+    EXPECT_EQ(again.setAside.first().second, aside + QStringLiteral("-2"));
+    EXPECT_TRUE(QFile::exists(aside));
+}
+
+TEST_F(ShippedDataTest, DamagedCopiesAndDamagedShippedFiles)
+{
+    const QString shipped = shippedCopy();
+    core::installShippedData(shipped, product, settings);
+    // What the program wrote: a recent-list slot and a setting of the first GenelAyar row.
+    {
+        db::Database d = db::Database::open(product.cataloguePath(), kCatalogue);
+        d.exec(QStringLiteral("UPDATE Projeliste SET Path = '/p/plant.vrp' WHERE rowid = (SELECT min(rowid) FROM Projeliste)"));
+        d.exec(QStringLiteral("UPDATE GenelAyar SET statikip = '10.1.2.3'"));
+    }
+    // A catalogue that opens but lacks a table the program reads is rebuilt, keeping them.
+    {
+        db::Database d = db::Database::open(product.cataloguePath(), kCatalogue);
+        d.dropTable(QStringLiteral("KomutSections"));
+    }
+    core::InstallResult r = core::installShippedData(shipped, product, settings);
+    EXPECT_TRUE(r.errors.isEmpty());
+    EXPECT_TRUE(r.setAside.isEmpty()) << "what the program wrote could be read: nothing to set aside";
+    EXPECT_TRUE(r.upgraded.contains(QStringLiteral("bsd.str")));
+    {
+        db::Database d = db::Database::open(product.cataloguePath(), kCatalogue);
+        EXPECT_TRUE(d.hasTable(QStringLiteral("KomutSections")));
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Projeliste WHERE Path = '/p/plant.vrp'")).toInt(), 1);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT statikip FROM GenelAyar LIMIT 1")).toString(), QStringLiteral("10.1.2.3"));
+    }
+
+    // A damaged shipped file is never copied: not into a new product folder, not over a copy.
+    const QString shippedCatalogue = shipped + QStringLiteral("/Database/bsd.str");
+    QFile s(shippedCatalogue);
+    ASSERT_TRUE(s.open(QIODevice::ReadWrite));
+    const qint64 size = s.size();
+    ASSERT_TRUE(s.resize(size / 2));
+    s.close();
+    const QString before = core::MD5(product.cataloguePath());
+    r = core::installShippedData(shipped, product, settings);
+    ASSERT_EQ(r.damagedShipped.size(), 1);
+    EXPECT_EQ(r.damagedShipped.first().first, QStringLiteral("bsd.str"));
+    EXPECT_EQ(core::MD5(product.cataloguePath()), before);
+
+    QFile::remove(product.cataloguePath());
+    r = core::installShippedData(shipped, product, settings);
+    ASSERT_EQ(r.damagedShipped.size(), 1);
+    EXPECT_FALSE(QFile::exists(product.cataloguePath()));
+
+    // Once the shipped file is good again, the next start has a catalogue.
+    QFile::remove(shippedCatalogue);
+    ASSERT_TRUE(QFile::copy(testsupport::shippedFolder() + QStringLiteral("/Database/bsd.str"), shippedCatalogue));
+    r = core::installShippedData(shipped, product, settings);
+    EXPECT_TRUE(r.damagedShipped.isEmpty());
+    EXPECT_TRUE(r.copied.contains(QStringLiteral("bsd.str")));
 }
 
 TEST_F(ShippedDataTest, BuildFilesFollowTheShippedOnesUnlessTheUserChangedThem)

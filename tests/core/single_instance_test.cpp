@@ -11,6 +11,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <unistd.h>
 
 using core::SingleInstance;
 
@@ -78,4 +84,81 @@ TEST_F(SingleInstanceTest, RealCountSeesThisTestProgram)
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     EXPECT_GE(core::ProgramAdetVer(self), 1);
     EXPECT_EQ(core::ProgramAdetVer(QStringLiteral("no-program-of-this-name")), 0);
+}
+
+TEST(LockContent, StaleUnlessALiveProcessOfThisUserRunsTheProgramItNames)
+{
+    const uint me = 1000;
+    const qint64 self = 4242;
+    const std::map<qint64, core::LockHolder> live = {
+        {100, {me, QStringLiteral("/opt/talo/talosoft"), QStringLiteral("talosoft")}},
+        {200, {me + 1, QStringLiteral("/opt/talo/talosoft"), QStringLiteral("talosoft")}},
+        {300, {me, QStringLiteral("/usr/bin/bash"), QStringLiteral("bash")}},   // the id came round again
+        {self, {me, QStringLiteral("/opt/talo/talosoft"), QStringLiteral("talosoft")}},
+    };
+    auto processOf = [&](qint64 pid) -> std::optional<core::LockHolder> {
+        const auto it = live.find(pid);
+        return it == live.end() ? std::nullopt : std::optional<core::LockHolder>(it->second);
+    };
+    struct Case { const char* what; QByteArray content; bool stale; };
+    const Case cases[] = {
+        {"empty (a power cut before the content reached the disk)", "", true},
+        {"garbage", QByteArray("\x01\xff\x00garbage", 10), true},
+        {"a negative id", "-100\ntalosoft\nhost\n", true},
+        {"a process that has ended", "999\ntalosoft\nhost\n", true},
+        {"a live process of another user", "200\ntalosoft\nhost\n", true},
+        {"this process itself", "4242\ntalosoft\nhost\n", true},
+        {"a live process running another program", "300\ntalosoft\nhost\n", true},
+        {"a live program of this user", "100\ntalosoft\nhost\n", false},
+        {"a live process of this user, no program named", "300\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::staleLockContent(c.content, self, me, processOf), c.stale) << c.what;
+}
+
+TEST_F(SingleInstanceTest, LockFilesLeftBehindNeverBlockAStart)
+{
+    QDir().mkpath(home.file(QStringLiteral("Database")));
+    const QByteArray own = QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\nhost\n";
+    const QByteArray contents[] = {QByteArray(), QByteArray("\x00\x00\x00\x00", 4), QByteArray("not a lock at all"),
+                                   QByteArray::number(endedPid()) + "\ntalosoft\n", QByteArray("1\ninit\n"), own};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        QFile f(lockPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        SingleInstance next(lockPath(), [] { return 1; });
+        ASSERT_TRUE(next.acquire(prompts));
+        QFile held(lockPath());
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        EXPECT_EQ(held.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid()) << "the lock names its holder";
+    }
+}
+
+TEST_F(SingleInstanceTest, ALockHeldByAnotherProcessRefuses)
+{
+    QDir().mkpath(home.file(QStringLiteral("Database")));
+    // Another program holds the kernel lock on the file, whatever the file says.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), lockPath(), QStringLiteral("sleep"), QStringLiteral("30")});
+    ASSERT_TRUE(holder.waitForStarted());
+    // The flock tool has the lock once a try of ours fails; give it a moment to take it.
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR);
+        refused = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!refused)
+            QThread::msleep(20);
+    }
+    ASSERT_TRUE(refused);
+    prompts.expectMessage(QStringLiteral("Program is already running.."));
+    SingleInstance next(lockPath(), [] { return 1; });
+    EXPECT_FALSE(next.acquire(prompts));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(next.acquire(prompts)) << "the lock ends with its process";
 }

@@ -5,13 +5,19 @@
 #include "FakeLifecycleView.h"
 #include "ProjectFixture.h"
 #include "core/ProjectLifecycle.h"
+#include "core/RecentList.h"
 #include "core/Startup.h"
+#include "core/VerifiedCopy.h"
 #include "platform/clock/Clock.h"
 #include "platform/prompts/ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using core::Startup;
 using platform::Prompts;
@@ -39,7 +45,13 @@ public:
     }
     void setHelpFile(const QString& path) override { helpFile = path; }
     void formLngInit() override { calls << QStringLiteral("formLngInit"); }
-    void recentListChanged() override { calls << QStringLiteral("recentListChanged"); }
+    void recentListChanged() override
+    {
+        calls << QStringLiteral("recentListChanged");
+        if (onRecentList)
+            onRecentList();
+    }
+    std::function<void()> onRecentList;   // what the window reads of the catalogue
     void prepareGrids() override { calls << QStringLiteral("prepareGrids"); }
     void setSimulationAvailable(bool on) override
     {
@@ -458,4 +470,101 @@ TEST_F(StartupTest, SplashAndAboutTexts)
     EXPECT_EQ(html, expected);
     EXPECT_TRUE(core::aboutHtml(*dm).startsWith(QStringLiteral("<P align=\"center\">TALO Soft </P>")));
     EXPECT_EQ(core::helpFileName(3, programDir.path()), QString());
+}
+
+TEST_F(StartupTest, AStaleJournalIsNeverRolledIntoTheNextProject)
+{
+    // The work of the crashed run, and another project opened after "No".
+    const QString other = projectFile(QStringLiteral("Other.vrp"));
+    const QString crashed = projectFile(QStringLiteral("Crashed.vrp"));
+    prompts.expectOpenFile(crashed);
+    life->ActProjeAcExecute();
+    for (int i = 0; i < 40; ++i)
+        dm->YeniKyt(1, 0, 2, 32 + (i % 10) * 72, 18 + (i / 10) * 102);
+    life->Sistem_Kapat();
+    dm->disconnectProjectPreview();
+    dm->disconnectCreation();
+    ASSERT_FALSE(db::Database::isFileOpen(product.workingCopyPath()));
+
+    // A child killed inside a transaction on the working copy: its journal stays, hot.
+    const QString workingCopy = product.workingCopyPath();
+    const QString password = dm->projectPassword();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db::Database d = db::Database::open(workingCopy, password);
+        d.exec(QStringLiteral("PRAGMA cache_size = 2"));
+        db::Transaction tx(d);
+        d.exec(QStringLiteral("DELETE FROM KontakLayout WHERE rowid % 3 = 0"));
+        d.exec(QStringLiteral("CREATE TABLE junk (x BLOB)"));
+        for (int i = 0; i < 200; ++i)
+            d.exec(QStringLiteral("INSERT INTO junk VALUES (?)"), {QByteArray(900, char(i))});
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(QFileInfo(workingCopy + QStringLiteral("-journal")).size(), 0) << "the kill left a journal";
+
+    const int otherElements = [&] {
+        db::Database d = db::Database::open(other, password);
+        return d.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt();
+    }();
+    setMarker(QStringLiteral("1"));
+    prompts.expectQuestion(text(565), Prompts::Answer::No);
+    auto s = start();
+    s->FormShow(view, *life, QString());
+    prompts.expectOpenFile(other);
+    life->ActProjeAcExecute();
+    ASSERT_TRUE(lifeView.loaded);
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    dm->YeniKyt(1, 0, 2, 320, 120);
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+    life->Sistem_Kapat();
+
+    db::Database saved = db::Database::open(other, password);
+    EXPECT_EQ(saved.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(saved.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), otherElements + 1)
+        << "exactly the rows opened plus the insert";
+    EXPECT_FALSE(saved.hasTable(QStringLiteral("junk")));
+}
+
+TEST_F(StartupTest, UnreadableFilesOfTheProductFolderAreReportedAndTheStartGoesOn)
+{
+    const QString plcNotice = text(2444);
+    dm.reset();
+    // A damaged PLC list, and a catalogue that lost a table the start page reads.
+    {
+        QFile f(product.plcListPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'z'));
+    }
+    const QString plcList = core::MD5(product.plcListPath());
+    catalogue().dropTable(QStringLiteral("Projeliste"));
+    core::TDM1 fresh(product, settings, state);
+    Startup s(fresh, prompts, environment());
+    prompts.expectMessage(plcNotice + QLatin1Char('\n'), Prompts::Icon::Warning);
+    const QString before = QDir::currentPath();
+    const bool started = s.Proginit();
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(fresh.DPLCPW.isOpen()) << "an empty list";
+    EXPECT_EQ(core::MD5(product.plcListPath()), plcList) << "the file itself is left as it was";
+    EXPECT_TRUE(fresh.s1.hasTable(QStringLiteral("Projeliste"))) << "the catalogue was rebuilt from the shipped one";
+}
+
+TEST_F(StartupTest, CatalogueFaultsAtTheFirstShowAreReportedAndTheStartGoesOn)
+{
+    setMarker(QStringLiteral("0"));
+    const QString catalogueBefore = core::MD5(product.cataloguePath());
+    view.onRecentList = [this] { core::RecentList(dm->s1).entries(); };
+    dm->s1.dropTable(QStringLiteral("Projeliste"));
+    prompts.expectMessage(text(2441) + QLatin1Char('\n'), Prompts::Icon::Error);
+    auto s = start();
+    s->FormShow(view, *life, QString());
+    EXPECT_EQ(marker(), QStringLiteral("1"));
+    for (const char* step : {"prepareGrids", "setSimulationAvailable", "closeSplash"})
+        EXPECT_EQ(view.calls.count(QString::fromLatin1(step)), 1) << step;
+    EXPECT_NE(core::MD5(product.cataloguePath()), catalogueBefore);   // the marker was written
 }

@@ -5,6 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <QSet>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using core::CopyResult;
 
@@ -102,4 +110,106 @@ TEST_F(VerifiedCopyTest, FolderThatCannotBeWrittenLeavesEverything)
     const core::CopyOutcome o = core::verifiedCopy(from, missingFolder);
     EXPECT_EQ(o.result, CopyResult::CopyFailed);
     EXPECT_FALSE(o.error.isEmpty());
+}
+
+TEST_F(VerifiedCopyTest, LinksKeepNamingTheFileThatWasSaved)
+{
+    const QString from = write(QStringLiteral("temp.pet"), "new bytes of the project");
+    QDir(home.path()).mkpath(QStringLiteral("real"));
+    const QString real = write(QStringLiteral("real/plant.vrp"), "old");
+
+    // A symbolic link: the file it names gets the bytes, the link stays a link.
+    const QString link = home.file(QStringLiteral("plant-link.vrp"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(core::verifiedCopy(from, link).ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read(real), QByteArray("new bytes of the project"));
+    EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".plant-link*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // A hard link: both names still name one file, which holds the new bytes.
+    const QString second = home.file(QStringLiteral("second.vrp"));
+    ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(second).constData()), 0);
+    write(QStringLiteral("temp.pet"), "third version");
+    const core::CopyOutcome o = core::verifiedCopy(from, second);
+    ASSERT_TRUE(o.ok()) << o.error.toStdString();
+    EXPECT_EQ(read(second), QByteArray("third version"));
+    EXPECT_EQ(read(real), QByteArray("third version"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, nlink_t(2));
+    EXPECT_TRUE(QDir(home.file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden).size() == 1);
+
+    // A link to a file not there yet makes the file where it points.
+    const QString dangling = home.file(QStringLiteral("to-new.vrp"));
+    ASSERT_TRUE(QFile::link(home.file(QStringLiteral("real/new.vrp")), dangling));
+    ASSERT_TRUE(core::verifiedCopy(from, dangling).ok());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(read(home.file(QStringLiteral("real/new.vrp"))), QByteArray("third version"));
+}
+
+TEST_F(VerifiedCopyTest, StaleTemporariesGoAndLongNamesFit)
+{
+    const QString from = write(QStringLiteral("temp.pet"), "project");
+    const QString to = write(QStringLiteral("plant.vrp"), "old");
+    // What a kill during two earlier saves left, and files that only look alike.
+    write(QStringLiteral(".plant.vrp.a1B2c3"), QByteArray(1000, 'x'));
+    write(QStringLiteral(".plant.vrp.ZZZZZZ"), QByteArray(1000, 'x'));
+    write(QStringLiteral(".plant.vrp.notes"), "keep");
+    write(QStringLiteral(".other.vrp.a1B2c3"), "keep");
+    write(QStringLiteral("plant.vrp.a1B2c3"), "keep");
+    ASSERT_TRUE(core::verifiedCopy(from, to).ok());
+    const QStringList hidden = QDir(home.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(hidden, (QStringList{QStringLiteral(".other.vrp.a1B2c3"), QStringLiteral(".plant.vrp.notes"),
+                                   QStringLiteral("plant.vrp"), QStringLiteral("plant.vrp.a1B2c3"),
+                                   QStringLiteral("temp.pet")}));
+
+    // Names of 248 to 255 bytes open, so they must save too, with multi-byte characters cut
+    // whole; the stale temporary of such a name is found again.
+    for (int size : {248, 250, 255}) {
+        SCOPED_TRACE(size);
+        QString name = QString(size - 4, QLatin1Char('n')) + QStringLiteral(".vrp");
+        name.replace(size - 8, 2, QStringLiteral("ş"));   // two bytes in UTF-8, one character
+        ASSERT_EQ(QFile::encodeName(name).size(), size);
+        const QString target = write(name, "old");
+        const QString stale = core::temporaryTemplate(target).replace(QStringLiteral("XXXXXX"), QStringLiteral("q1W2e3"));
+        EXPECT_LE(QFile::encodeName(QFileInfo(stale).fileName()).size(), 255);
+        write(QFileInfo(stale).fileName(), "left by a kill");
+        ASSERT_TRUE(QFileInfo::exists(stale));
+        const core::CopyOutcome o = core::verifiedCopy(from, target);
+        ASSERT_TRUE(o.ok()) << o.error.toStdString();
+        EXPECT_EQ(read(target), QByteArray("project"));
+        EXPECT_FALSE(QFileInfo::exists(stale));
+        QFile::remove(target);
+    }
+}
+
+// A save killed at any moment leaves the project file whole, old or new, and the next save
+// clears what the killed one left. TALO_SAVE_KILLS sets a longer run by hand.
+TEST_F(VerifiedCopyTest, KilledSavesNeverLeaveAMixedFile)
+{
+    QByteArray a(4 * 1024 * 1024, 'a'), b(4 * 1024 * 1024 + 333, 'b');
+    for (int i = 0; i < a.size(); i += 4096)
+        a[i] = char(i / 4096);
+    const QString first = write(QStringLiteral("first.pet"), a);
+    const QString second = write(QStringLiteral("second.pet"), b);
+    const QString target = write(QStringLiteral("plant.vrp"), "the old project");
+    const QSet<QString> whole = {core::MD5(first), core::MD5(second), core::MD5(target)};
+    const int kills = qEnvironmentVariableIntValue("TALO_SAVE_KILLS") > 0 ? qEnvironmentVariableIntValue("TALO_SAVE_KILLS") : 6;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE(k);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n)
+                core::verifiedCopy(n % 2 ? second : first, target);
+        }
+        ::usleep(useconds_t(2000 + (k * 7919) % 40000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(whole.contains(core::MD5(target))) << "a mixed or lost project file";
+        ASSERT_TRUE(core::verifiedCopy(first, target).ok());
+        EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".plant.vrp.*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << "the next save removes the stale temporary copies";
+    }
 }

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -417,4 +418,55 @@ TEST_F(DbTest, CreateAndDropTables)
     d.insert(QStringLiteral("A"), {QStringLiteral("v")}, {1});
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT x FROM A")).toInt(), 1) << "a dropped table's counter starts over";
     EXPECT_THROW(db::Table(d, QStringLiteral("Missing")).open(), db::Error);
+}
+
+TEST_F(DbTest, UntouchedOpenReadsTheFileAsItLiesAndTheFaultSwitch)
+{
+    makeSample();
+    // A hot journal of another file beside it: an ordinary open would roll it into this one.
+    const QString other = path(QStringLiteral("other.db"));
+    QByteArray journal;
+    {
+        Database d = Database::create(other, kPassword);
+        d.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+        for (int i = 0; i < 100; ++i)
+            d.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(100, QLatin1Char('a'))});
+        db::Transaction tx(d);
+        d.exec(QStringLiteral("UPDATE t SET x = 'b'"));
+        QFile j(other + QStringLiteral("-journal"));
+        ASSERT_TRUE(j.open(QIODevice::ReadOnly));
+        journal = j.readAll();
+    }
+    QFile stale(path() + QStringLiteral("-journal"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(journal);
+    stale.close();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    {
+        Database d = Database::openUntouched(path(), kPassword);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt(), 2);
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        EXPECT_THROW(d.exec(QStringLiteral("DELETE FROM Items")), db::Error) << "read only";
+        EXPECT_FALSE(Database::isFileOpen(path())) << "its handle is its own";
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes) << "nothing was rolled into the file";
+    EXPECT_EQ(QFileInfo(path() + QStringLiteral("-journal")).size(), journal.size()) << "and its journal is still there";
+    EXPECT_THROW(Database::openUntouched(path(), QStringLiteral("other key")), db::Error);
+
+    // The fault switch: the statement after `after` fails once, then the handle works again.
+    QFile::remove(path() + QStringLiteral("-journal"));
+    Database d = Database::open(path(), kPassword);
+    d.failStatement(1);
+    EXPECT_NO_THROW(d.scalar(QStringLiteral("SELECT 1")));
+    try {
+        d.exec(QStringLiteral("DELETE FROM Items"));
+        ADD_FAILURE() << "the second statement should fail";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("database or disk is full")));
+    }
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt(), 2);
 }

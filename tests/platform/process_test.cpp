@@ -126,3 +126,31 @@ TEST(HiddenRun, ExitCodeTimeLimitAndMissingProgram)
     EXPECT_FALSE(missing.started);
     EXPECT_FALSE(missing.ok());
 }
+
+TEST(ProcessSnapshot, OnlyEarlierStartsCountAgainstThisOne)
+{
+    const uint me = platform::currentUserId();
+    auto entry = [me](qint64 pid, quint64 start, uint uid = 0, const char* exe = "/opt/talo/talosoft") {
+        const QString path = QString::fromLatin1(exe);
+        ProcessEntry e{pid, uid ? uid : me, path, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)};
+        e.startTime = start;
+        return e;
+    };
+    const QString name = QStringLiteral("talosoft");
+    // Six started in the same clock tick: none counts another, so none refuses on the count.
+    QList<ProcessEntry> same;
+    for (qint64 pid = 10; pid < 16; ++pid)
+        same << entry(pid, 500);
+    for (qint64 pid = 10; pid < 16; ++pid)
+        EXPECT_EQ(platform::countOlderProcesses(same, name, me, pid), 1) << pid;
+
+    const QList<ProcessEntry> mixed = {entry(1, 100), entry(2, 200), entry(3, 300), entry(4, 50, me + 1),
+                                       entry(5, 0), entry(6, 10, 0, "/usr/bin/other")};
+    EXPECT_EQ(platform::countOlderProcesses(mixed, name, me, 1), 2) << "an unknown start time counts as older";
+    EXPECT_EQ(platform::countOlderProcesses(mixed, name, me, 3), 4);
+    EXPECT_EQ(platform::countOlderProcesses(mixed, name, me, 99), 4) << "this process not in the list";
+
+    // The real table gives this process a start time.
+    EXPECT_GT(platform::processStartTime(QCoreApplication::applicationPid()), 0u);
+    EXPECT_EQ(platform::processStartTime(-5), 0u);
+}
