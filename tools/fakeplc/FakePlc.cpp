@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fakeplc {
@@ -38,32 +39,41 @@ QString firstWord(const QString& line) { return line.section(QLatin1Char(' '), 0
 
 quint32 imageCrc(const QByteArray& image)
 {
-    // CRC-32/MPEG-2 of each little-endian word, the word's 32 register shifts taken as the XOR
-    // of four byte tables (made bit by bit at the first call).
+    // CRC-32/MPEG-2 of each little-endian word. A word's 32 register shifts are the XOR of
+    // four byte tables; tables 4..7 give 64 shifts, for two words at a time. Made bit by bit
+    // at the first call.
     static const QList<QList<quint32>> tables = [] {
-        QList<QList<quint32>> t(4, QList<quint32>(256));
+        auto shift = [](quint32 r, int n) {
+            for (int bit = 0; bit < n; ++bit)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+            return r;
+        };
+        QList<QList<quint32>> t(8, QList<quint32>(256));
         for (int k = 0; k < 4; ++k)
             for (quint32 b = 0; b < 256; ++b) {
-                quint32 r = b << (8 * k);
-                for (int bit = 0; bit < 32; ++bit)
-                    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
-                t[k][b] = r;
+                t[k][b] = shift(b << (8 * k), 32);
+                t[4 + k][b] = shift(b << (8 * k), 64);
             }
         return t;
     }();
-    const quint32* t0 = tables[0].constData();
-    const quint32* t1 = tables[1].constData();
-    const quint32* t2 = tables[2].constData();
-    const quint32* t3 = tables[3].constData();
+    const quint32* t[8];
+    for (int k = 0; k < 8; ++k)
+        t[k] = tables[k].constData();
+    auto one = [&](quint32 x) { return t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[2][(x >> 16) & 0xFF] ^ t[3][x >> 24]; };
+    auto two = [&](quint32 x) { return t[4][x & 0xFF] ^ t[5][(x >> 8) & 0xFF] ^ t[6][(x >> 16) & 0xFF] ^ t[7][x >> 24]; };
     quint32 crc = 0xFFFFFFFFu;
+    const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
+    const qsizetype size = image.size();
+    qsizetype o = 0;
+    for (; o + 8 <= size; o += 8)
+        crc = two(crc ^ qFromLittleEndian<quint32>(data + o)) ^ one(qFromLittleEndian<quint32>(data + o + 4));
     unsigned char word[4] = {0, 0, 0, 0};
-    const char* data = image.constData();
-    for (qsizetype o = 0; o + 1 < image.size(); o += 4) {
-        for (int i = 0; i < 4; ++i)
-            if (o + i < image.size())
-                word[i] = static_cast<unsigned char>(data[o + i]);
-        const quint32 x = crc ^ (quint32(word[0]) | quint32(word[1]) << 8 | quint32(word[2]) << 16 | quint32(word[3]) << 24);
-        crc = t0[x & 0xFF] ^ t1[(x >> 8) & 0xFF] ^ t2[(x >> 16) & 0xFF] ^ t3[x >> 24];
+    if (o >= 4)
+        std::memcpy(word, data + o - 4, 4);
+    for (; o + 1 < size; o += 4) {
+        // The bytes past the end keep the previous word's bytes at those positions.
+        std::memcpy(word, data + o, size_t(std::min<qsizetype>(4, size - o)));
+        crc = one(crc ^ qFromLittleEndian<quint32>(word));
     }
     return crc;
 }
@@ -668,8 +678,11 @@ void FakePlc::readDownload(QTcpSocket* s)
     }
     *data += s->readAll();
     qint64 expected = -1;
-    if (enabled_ == Enabled::ProgramNew || enabled_ == Enabled::FirmwareNew)
+    if (enabled_ == Enabled::ProgramNew || enabled_ == Enabled::FirmwareNew) {
         expected = announcedSize_;
+        if (expected > data->capacity() && expected <= (64 << 20))
+            data->reserve(expected);
+    }
     else if (data->startsWith("VORN") && data->size() >= 8)
         expected = 12 + qFromLittleEndian<quint32>(data->constData() + 4);   // header, image, checksum
     if (expected >= 0 && data->size() >= expected)
