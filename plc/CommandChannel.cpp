@@ -68,14 +68,14 @@ std::optional<QByteArray> CommandChannel::readBytes(qint64 n, int timeoutMs)
 
 bool CommandChannel::sendLine(const QString& line) { return send(line.toLatin1() + "\r\n"); }
 
-bool CommandChannel::send(const QByteArray& bytes)
+bool CommandChannel::send(const QByteArray& bytes, int stallMs)
 {
     if (!isConnected())
         return false;
     if (socket_->write(bytes) != bytes.size())
         return false;
     while (socket_->bytesToWrite() > 0)
-        if (!socket_->waitForBytesWritten(1000))
+        if (!socket_->waitForBytesWritten(stallMs))
             return false;
     return true;
 }

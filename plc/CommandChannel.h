@@ -31,7 +31,8 @@ public:
     // Exactly `n` bytes within `timeoutMs` in all; nullopt otherwise.
     std::optional<QByteArray> readBytes(qint64 n, int timeoutMs);
     bool sendLine(const QString& line);
-    bool send(const QByteArray& bytes);
+    // Waits up to `stallMs` each time the peer takes nothing.
+    bool send(const QByteArray& bytes, int stallMs = 1000);
     // Empties the input buffer, with what has reached the machine but not yet the socket.
     void drain();
     // Everything received so far, without waiting.

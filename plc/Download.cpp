@@ -395,7 +395,8 @@ void Downloader::prgdownload(const QByteArray& image, bool SaatGerekli)
         disable(off);
         return;
     }
-    if (!download_.send(image)) {
+    // A controller writing its flash may take a while before it reads on.
+    if (!download_.send(image, timing_.replyTimeoutMs)) {
         disable(off);
         return;
     }
@@ -424,7 +425,7 @@ bool Downloader::sendFirmware(const QByteArray& image, bool newer)
         disable(off);
         return false;
     }
-    if (!download_.send(image)) {
+    if (!download_.send(image, timing_.replyTimeoutMs)) {
         if (!newer)
             prompts_.message(text(570), Prompts::Icon::Error);
         disable(off);

@@ -15,14 +15,18 @@ constexpr quint32 shift32(quint32 r)
 }
 
 // The 32 shifts are linear in the register, so they are the XOR of what each of its four
-// bytes gives alone: table[k][b] is the result for byte b at byte position k.
+// bytes gives alone: t[k][b] is the result for byte b at byte position k. t[4 + k] gives
+// the same after 64 shifts, so two words go through at once:
+// crc' = f(f(crc ^ w0) ^ w1) = f64(crc ^ w0) ^ f(w1).
 struct Tables {
-    std::array<std::array<quint32, 256>, 4> t{};
+    std::array<std::array<quint32, 256>, 8> t{};
     constexpr Tables()
     {
         for (int k = 0; k < 4; ++k)
-            for (quint32 b = 0; b < 256; ++b)
+            for (quint32 b = 0; b < 256; ++b) {
                 t[size_t(k)][b] = shift32(b << (8 * k));
+                t[size_t(4 + k)][b] = shift32(shift32(b << (8 * k)));
+            }
     }
 };
 
@@ -40,8 +44,22 @@ quint32 imageCrc(const QByteArray& image)
     quint32 crc = 0xFFFFFFFFu;
     const qsizetype size = image.size();
     const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
+    auto le = [data](qsizetype o) {
+        return quint32(data[o]) | quint32(data[o + 1]) << 8 | quint32(data[o + 2]) << 16 | quint32(data[o + 3]) << 24;
+    };
+    qsizetype o = 0;
+    for (; o + 8 <= size; o += 8) {
+        const quint32 x = crc ^ le(o);
+        const quint32 y = le(o + 4);
+        crc = t[4][x & 0xFFu] ^ t[5][(x >> 8) & 0xFFu] ^ t[6][(x >> 16) & 0xFFu] ^ t[7][x >> 24] ^
+              t[0][y & 0xFFu] ^ t[1][(y >> 8) & 0xFFu] ^ t[2][(y >> 16) & 0xFFu] ^ t[3][y >> 24];
+    }
+    // The rest word by word; a last word past the end keeps the previous word's bytes.
     unsigned char word[4] = {0, 0, 0, 0};
-    for (qsizetype o = 0; o < size - 1; o += 4) {
+    if (o >= 4)
+        for (int i = 0; i < 4; ++i)
+            word[i] = data[o - 4 + i];
+    for (; o < size - 1; o += 4) {
         if (o + 4 <= size) {
             word[0] = data[o];
             word[1] = data[o + 1];

@@ -228,7 +228,7 @@ bool Upload::uploadimajoku(const QByteArray& image)
         prompts_.message(text(519));
         return false;
     }
-    const std::optional<QString> typed = prompts_.inputSecret(text(359), text(358));
+    const std::optional<QString> typed = prompts_.inputSecret(text(4143), text(358));
     if (!typed)
         return false;
     UploadSifre = uploadPasswordText(*typed);

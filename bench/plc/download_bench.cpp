@@ -101,6 +101,11 @@ void BM_PrgDownload(benchmark::State& state)
     for (auto _ : state) {
         e.downloader->prgdownload(image, false);
         if (!e.actions->Programlandi) {
+            if (qEnvironmentVariableIsSet("BENCH_VERBOSE")) {
+                e.fake.waitForReadyRead(200);
+                fprintf(stderr, "revision %d connected %d\n%s\n", e.product.state.firmwareRevision,
+                        int(e.actions->channel().isConnected()), e.fake.readAll().right(600).constData());
+            }
             state.SkipWithError("not programmed");
             break;
         }
@@ -108,7 +113,9 @@ void BM_PrgDownload(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-BENCHMARK(BM_PrgDownload)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Fixed iterations: every one opens a loopback connection, and thousands of them would leave
+// the machine's ephemeral ports in TIME_WAIT.
+BENCHMARK(BM_PrgDownload)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
 
 // The floor: the same bytes over a fresh loopback connection to a sink that answers one line
 // once it has them all.
@@ -151,7 +158,7 @@ void BM_RawLoopback(benchmark::State& state)
     sink.join();
     state.SetBytesProcessed(state.iterations() * image.size());
 }
-BENCHMARK(BM_RawLoopback)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawLoopback)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
 
 } // namespace
 

@@ -7,7 +7,10 @@
 #include "plc/PlcActions.h"
 #include "plc/TfrmDownloadProses.h"
 
+#include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -141,6 +144,23 @@ TEST_F(DownloadWindowTest, NewerFamilyDownloadAndUpload)
         GTEST_SKIP() << "arm-none-eabi-gcc is missing";
     connectTo(550);
     downloadAndUploadBack();
+}
+
+// A branch that stops early leaves the window open with its caption until the button.
+TEST_F(DownloadWindowTest, RefusedRevisionLeavesTheWindowOpen)
+{
+    connectTo(601);
+    prompts.expectMessage(text(568));
+    form->plcBar().ActDownload->trigger();
+    plc::TfrmDownloadProses& w = form->frmDownloadProses();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isModal());
+    EXPECT_EQ(w.panel->text(), text(568));
+    EXPECT_EQ(w.AdvGlowButton2->text(), text(210));
+    EXPECT_FALSE(state.busy);
+    w.AdvGlowButton2->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(form->plc().IndirmeIptal);
 }
 
 TEST_F(DownloadWindowTest, DownloadActionWithoutAConnectionDoesNothing)

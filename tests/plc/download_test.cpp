@@ -431,3 +431,34 @@ TEST_F(DownloadTest, WebBranchesAskAndHandOver)
 }
 
 } // namespace
+
+namespace {
+
+// The word rule done bit by bit, as the controller states it.
+quint32 referenceCrc(const QByteArray& image)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    unsigned char w[4] = {0, 0, 0, 0};
+    for (qsizetype o = 0; o < image.size() - 1; o += 4) {
+        for (int i = 0; i < 4; ++i)
+            if (o + i < image.size())
+                w[i] = static_cast<unsigned char>(image[o + i]);
+        crc ^= quint32(w[0]) | quint32(w[1]) << 8 | quint32(w[2]) << 16 | quint32(w[3]) << 24;
+        for (int bit = 0; bit < 32; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : (crc << 1);
+    }
+    return crc;
+}
+
+TEST(ImageCrcTables, EqualTheWordRuleAtEverySize)
+{
+    QByteArray image;
+    for (int size = 0; size <= 70; ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(plc::imageCrc(image), referenceCrc(image));
+        EXPECT_EQ(fakeplc::imageCrc(image), referenceCrc(image));
+        image.append(char(QRandomGenerator::global()->bounded(256)));
+    }
+}
+
+} // namespace

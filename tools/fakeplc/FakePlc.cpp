@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fakeplc {
@@ -36,36 +37,76 @@ QString firstWord(const QString& line) { return line.section(QLatin1Char(' '), 0
 
 } // namespace
 
-quint32 imageCrc(const QByteArray& image)
+namespace {
+
+// CRC-32/MPEG-2 of each little-endian word. A word's 32 register shifts are the XOR of four
+// byte tables; tables 4..7 give 64 shifts, for two words at a time. Made bit by bit at the
+// first use.
+const QList<QList<quint32>>& crcTables()
 {
-    // CRC-32/MPEG-2 of each little-endian word, the word's 32 register shifts taken as the XOR
-    // of four byte tables (made bit by bit at the first call).
     static const QList<QList<quint32>> tables = [] {
-        QList<QList<quint32>> t(4, QList<quint32>(256));
+        auto shift = [](quint32 r, int n) {
+            for (int bit = 0; bit < n; ++bit)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+            return r;
+        };
+        QList<QList<quint32>> t(8, QList<quint32>(256));
         for (int k = 0; k < 4; ++k)
             for (quint32 b = 0; b < 256; ++b) {
-                quint32 r = b << (8 * k);
-                for (int bit = 0; bit < 32; ++bit)
-                    r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
-                t[k][b] = r;
+                t[k][b] = shift(b << (8 * k), 32);
+                t[4 + k][b] = shift(b << (8 * k), 64);
             }
         return t;
     }();
-    const quint32* t0 = tables[0].constData();
-    const quint32* t1 = tables[1].constData();
-    const quint32* t2 = tables[2].constData();
-    const quint32* t3 = tables[3].constData();
+    return tables;
+}
+
+} // namespace
+
+// The CRC as the bytes come: whole words at once, the tail rule at the end.
+struct CrcRun {
     quint32 crc = 0xFFFFFFFFu;
-    unsigned char word[4] = {0, 0, 0, 0};
-    const char* data = image.constData();
-    for (qsizetype o = 0; o + 1 < image.size(); o += 4) {
-        for (int i = 0; i < 4; ++i)
-            if (o + i < image.size())
-                word[i] = static_cast<unsigned char>(data[o + i]);
-        const quint32 x = crc ^ (quint32(word[0]) | quint32(word[1]) << 8 | quint32(word[2]) << 16 | quint32(word[3]) << 24);
-        crc = t0[x & 0xFF] ^ t1[(x >> 8) & 0xFF] ^ t2[(x >> 16) & 0xFF] ^ t3[x >> 24];
+    qsizetype done = 0;
+
+    void feed(const QByteArray& image)
+    {
+        const auto& tb = crcTables();
+        const quint32 *t0 = tb[0].constData(), *t1 = tb[1].constData(), *t2 = tb[2].constData(),
+                      *t3 = tb[3].constData(), *t4 = tb[4].constData(), *t5 = tb[5].constData(),
+                      *t6 = tb[6].constData(), *t7 = tb[7].constData();
+        auto one = [&](quint32 x) { return t0[x & 0xFF] ^ t1[(x >> 8) & 0xFF] ^ t2[(x >> 16) & 0xFF] ^ t3[x >> 24]; };
+        auto two = [&](quint32 x) { return t4[x & 0xFF] ^ t5[(x >> 8) & 0xFF] ^ t6[(x >> 16) & 0xFF] ^ t7[x >> 24]; };
+        const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
+        const qsizetype size = image.size();
+        for (; done + 8 <= size; done += 8)
+            crc = two(crc ^ qFromLittleEndian<quint32>(data + done)) ^ one(qFromLittleEndian<quint32>(data + done + 4));
+        for (; done + 4 <= size; done += 4)
+            crc = one(crc ^ qFromLittleEndian<quint32>(data + done));
     }
-    return crc;
+    // The words left once `image` is complete.
+    quint32 finish(const QByteArray& image)
+    {
+        feed(image);
+        const auto& tb = crcTables();
+        const auto* data = reinterpret_cast<const unsigned char*>(image.constData());
+        const qsizetype size = image.size();
+        unsigned char word[4] = {0, 0, 0, 0};
+        if (done >= 4)
+            std::memcpy(word, data + done - 4, 4);
+        for (; done + 1 < size; done += 4) {
+            // The bytes past the end keep the previous word's bytes at those positions.
+            std::memcpy(word, data + done, size_t(std::min<qsizetype>(4, size - done)));
+            const quint32 x = crc ^ qFromLittleEndian<quint32>(word);
+            crc = tb[0][x & 0xFF] ^ tb[1][(x >> 8) & 0xFF] ^ tb[2][(x >> 16) & 0xFF] ^ tb[3][x >> 24];
+        }
+        return crc;
+    }
+};
+
+quint32 imageCrc(const QByteArray& image)
+{
+    CrcRun run;
+    return run.finish(image);
 }
 
 QByteArray macBytes(const QString& text)
@@ -639,6 +680,8 @@ void FakePlc::acceptDownload()
     while (QTcpSocket* s = download_->nextPendingConnection()) {
         log(QStringLiteral("download connect %1").arg(s->peerAddress().toString()));
         auto* data = new QByteArray;
+        auto* crc = new CrcRun;
+        s->setProperty("fakeplcCrc", QVariant::fromValue<void*>(crc));
         auto* idle = new QTimer(s);
         idle->setSingleShot(true);
         idle->setInterval(kIdleGapMs);
@@ -650,8 +693,9 @@ void FakePlc::acceptDownload()
                 return;
             idle->start();
         });
-        connect(s, &QTcpSocket::disconnected, this, [s, data] {
+        connect(s, &QTcpSocket::disconnected, this, [s, data, crc] {
             delete data;
+            delete crc;
             s->deleteLater();
         });
         if (!options_.downloadSilent && !options_.downloadGreeting.isEmpty())
@@ -668,10 +712,14 @@ void FakePlc::readDownload(QTcpSocket* s)
     }
     *data += s->readAll();
     qint64 expected = -1;
-    if (enabled_ == Enabled::ProgramNew || enabled_ == Enabled::FirmwareNew)
+    if (enabled_ == Enabled::ProgramNew || enabled_ == Enabled::FirmwareNew) {
         expected = announcedSize_;
+        if (expected > data->capacity() && expected <= (64 << 20))
+            data->reserve(expected);
+    }
     else if (data->startsWith("VORN") && data->size() >= 8)
         expected = 12 + qFromLittleEndian<quint32>(data->constData() + 4);   // header, image, checksum
+    static_cast<CrcRun*>(s->property("fakeplcCrc").value<void*>())->feed(*data);
     if (expected >= 0 && data->size() >= expected)
         finishDownload(s);
 }
@@ -682,7 +730,7 @@ void FakePlc::finishDownload(QTcpSocket* s)
         return;
     s->setProperty("fakeplcDone", true);
     auto* data = static_cast<QByteArray*>(s->property("fakeplcData").value<void*>());
-    const quint32 crc = imageCrc(*data);
+    const quint32 crc = static_cast<CrcRun*>(s->property("fakeplcCrc").value<void*>())->finish(*data);
     log(QStringLiteral("download %1 %2 %3").arg(data->size()).arg(crc).arg(QString::fromLatin1(data->left(16).toHex())));
     QString result;
     const bool announced = enabled_ == Enabled::ProgramNew || enabled_ == Enabled::FirmwareNew;
