@@ -117,6 +117,10 @@ public:
                      .arg(QString::fromUtf8(sqlite3_sql(stmt_)).simplified()));
     }
 
+    // Ready to be bound and stepped again.
+    void reset() { sqlite3_reset(stmt_); }
+    sqlite3_stmt* raw() const { return stmt_; }
+
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
 
@@ -660,6 +664,35 @@ qint64 Database::insert(const QString& table, const QStringList& cols, const QVa
         run(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             values);
     return sqlite3_last_insert_rowid(h->db);
+}
+
+void Database::copyTable(Database& from, const QString& name)
+{
+    auto h = requireHandle(handle_);
+    auto source = requireHandle(from.handle_);
+    const QList<Column> cols = from.columns(name);
+    Transaction t(*this);
+    if (hasTable(name))
+        dropTable(name);
+    createTable(name, cols);
+    QStringList names, marks;
+    for (const Column& c : cols) {
+        names << quoted(c.name);
+        marks << QStringLiteral("?");
+    }
+    Statement select(source, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(names.join(QLatin1Char(',')), quoted(name)));
+    Statement insert(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const int n = int(cols.size());
+    while (select.step()) {
+        for (int i = 0; i < n; ++i)
+            h->check(sqlite3_bind_value(insert.raw(), i + 1, sqlite3_column_value(select.raw(), i)),
+                     QStringLiteral("Cannot bind parameter %1").arg(i + 1));
+        while (insert.step()) {
+        }
+        insert.reset();
+    }
+    t.commit();
 }
 
 qint64 Database::lastInsertRowId() { return sqlite3_last_insert_rowid(requireHandle(handle_)->db); }

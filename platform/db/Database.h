@@ -258,6 +258,10 @@ public:
     }
     void createIndex(const QString& name, const QString& table, const QStringList& columns);
 
+    // Replaces table `name` of this database by a copy of `from`'s (its columns and its
+    // rows in row order), the rows going through one prepared statement in one transaction.
+    void copyTable(Database& from, const QString& name);
+
     // Appends one row given as column -> value; returns its row id.
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
     qint64 lastInsertRowId();
