@@ -201,6 +201,21 @@ ShippedVersion readShippedVersion(db::Database& database)
     return v;
 }
 
+bool readShippedVersionFile(const QString& databasePath, ShippedVersion& version)
+{
+    QFile f(databasePath + QStringLiteral(".version"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList fields = QString::fromUtf8(f.readLine(256)).trimmed().split(QLatin1Char('\t'));
+    bool ok = false;
+    const int v = fields.value(0).toInt(&ok);
+    if (fields.size() != 2 || !ok || v <= 0 || fields.at(1).isEmpty())
+        return false;
+    version.version = v;
+    version.digest = fields.at(1);
+    return true;
+}
+
 QString passwordFor(KeyKind key, const platform::Settings& settings)
 {
     return settings.text(QString::fromLatin1(key == KeyKind::Catalogue ? platform::keys::kCataloguePassword
@@ -241,18 +256,19 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                 continue;
             }
             ShippedVersion have, ship;
-            {
+            if (!readShippedVersionFile(shipped, ship)) {
                 db::Database s = db::Database::open(shipped, defaultPassword);
                 ship = readShippedVersion(s);
             }
-            {
-                db::Database t = db::Database::open(target, password);
-                have = readShippedVersion(t);
-            }
+            db::Database t = db::Database::open(target, password);
+            have = readShippedVersion(t);
             const bool newer = ship.version > have.version;
             const bool rebuilt = ship.version == have.version && ship.digest != have.digest;
-            if (!newer && !rebuilt)
+            if (!newer && !rebuilt) {
+                result.checked << t;
                 continue;
+            }
+            t.close();
             if (db::Database::isFileOpen(target))
                 throw db::Error(QStringLiteral("%1 is open and cannot be brought up to date").arg(target), target);
             upgrade(spec, shipped, target, defaultPassword, password);

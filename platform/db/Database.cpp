@@ -71,6 +71,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::multimap<QString, std::weak_ptr<Handle>> handles;
+    QHash<QString, int> keyedOpens; // key derivations by canonical path
 };
 
 Registry& registry()
@@ -486,6 +487,10 @@ Database Database::open(const QString& path, const QString& password)
             h->fail(QStringLiteral("Cannot open the database file"));
     }
     prepareHandle(h);
+    if (!password.isEmpty()) {
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        ++registry().keyedOpens[canonical];
+    }
     try {
         applyKey(h, password);
         scalarOf(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -523,6 +528,8 @@ Database Database::create(const QString& path, const QString& password)
     h->path = QFileInfo(abs).canonicalFilePath();
 
     std::lock_guard<std::mutex> lock(registry().mutex);
+    if (!password.isEmpty())
+        ++registry().keyedOpens[h->path];
     registry().handles.emplace(h->path, h);
     return Database(h);
 }
@@ -535,6 +542,21 @@ Database Database::memory()
     prepareHandle(h);
     ensureAutoIncTable(h);
     return Database(h);
+}
+
+QHash<QString, int> Database::keyedOpens()
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    return registry().keyedOpens;
+}
+
+int Database::keyedOpenCount()
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    int n = 0;
+    for (const int c : std::as_const(registry().keyedOpens))
+        n += c;
+    return n;
 }
 
 bool Database::isFileOpen(const QString& path)

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -276,6 +277,12 @@ public:
     // Runs `fn` now, or, inside a transaction, when the outermost level commits; a rollback
     // of the level it was registered in drops it.
     void afterCommit(std::function<void()> fn);
+
+    // How many times this process has derived a key to open a file with a password (each
+    // costs tens of milliseconds), by canonical path; a connection that shares an open
+    // handle derives none. For tests and measurements.
+    static QHash<QString, int> keyedOpens();
+    static int keyedOpenCount();
 
     // True while some connection of this process holds the file open.
     static bool isFileOpen(const QString& path);
