@@ -125,4 +125,32 @@ void LoadProject(benchmark::State& state)
 }
 BENCHMARK(LoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The floor: the same rows read through the database layer (every subprogram's elements
+// and their parameters, the operands), without shapes or windows.
+void LoadRowsFloor(benchmark::State& state)
+{
+    LoadEnvironment& env = environment();
+    db::Database& d = env.dm->D1;
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        db::Query layers(d, QStringLiteral("SELECT KeyID FROM Layerlist ORDER BY Layerindex"));
+        layers.open();
+        db::Query elements(d, QStringLiteral("SELECT * FROM KontakLayout WHERE KPageNo = ? ORDER BY rowid"));
+        db::Query parameters(d, QStringLiteral("SELECT * FROM KontakParList WHERE KPageNo = ? ORDER BY rowid"));
+        for (const db::Row& l : layers.rows()) {
+            const QVariant key = l.value(0);
+            elements.open({key});
+            parameters.open({key});
+            rows += elements.recordCount() + parameters.recordCount();
+        }
+        db::Query operands(d, QStringLiteral("SELECT * FROM OPRDESCLISTE ORDER BY rowid"));
+        operands.open();
+        rows += operands.recordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(LoadRowsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
