@@ -126,7 +126,7 @@ const BoxTextCache::Box& laidOutTexts(const ElementShape& e, int i, const TKonta
 {
     BoxTextCache& cache = e.textCache();
     if (cache.boxes.size() <= size_t(i))
-        cache.boxes.resize(size_t(e.boxCapacity()));
+        cache.boxes.resize(size_t(std::max(i + 1, e.ParSayisi())));
     BoxTextCache::Box& c = cache.boxes[size_t(i)];
     if (!c.valid || c.linkDeger != box.LinkDeger.str()) {
         c.linkDeger = box.LinkDeger;

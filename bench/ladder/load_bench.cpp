@@ -1,6 +1,7 @@
 // Loading a project into the editor: 20 subprograms with 250 boxes each (5,000 elements,
 // 15,000 parameter rows, every operand given), with the palette rebuild, the operand table
-// page and pending messages let run once per element row, as the main window does.
+// page and pending messages let run once per element row, as the main window does; with the
+// resident memory the loaded project adds, per element.
 //
 //   QT_QPA_PLATFORM=offscreen out/bin/bench_ladder --benchmark_filter=LoadProject --benchmark_repetitions=5
 
@@ -28,6 +29,12 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -105,9 +112,21 @@ struct LoadEnvironment : bench::BenchProduct {
 
 LoadEnvironment& environment() { return bench::lastingEnvironment<LoadEnvironment>(); }
 
+// Resident memory of the process in KB.
+double residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
 void LoadProject(benchmark::State& state)
 {
     LoadEnvironment& env = environment();
+    const double idle = residentKb(); // the program with its windows, the project not shown
+    double loaded = 0;
     const int elements = env.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt();
     const int parameters = env.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakParList")).toInt();
     int shapes = 0;
@@ -117,7 +136,10 @@ void LoadProject(benchmark::State& state)
         shapes = 0;
         for (int i = 0; i < env.view.layerCount(); ++i)
             shapes += env.view.layer(i)->shapeCount();
+        if (loaded == 0)
+            loaded = residentKb();
     }
+    state.counters["resident_kb_per_element"] = (loaded - idle) / double(std::max(1, elements));
     state.counters["elements"] = elements;
     state.counters["parameters"] = parameters;
     state.counters["subprograms"] = env.view.layerCount() - 1;
