@@ -45,26 +45,6 @@ bool writeLines(const QString& path, const QStringList& lines)
     return f.write(data) == data.size() && f.flush();
 }
 
-// Table `name` of `from` as a new table of `to` (dropped first when it is there).
-void copyTable(db::Database& from, db::Database& to, const QString& name, const QString& where = QString())
-{
-    if (to.hasTable(name))
-        to.dropTable(name);
-    to.createTable(name, from.columns(name));
-    db::Query q(from, QStringLiteral("SELECT * FROM ") + name + (where.isEmpty() ? QString() : S(" WHERE ") + where)
-                          + QStringLiteral(" ORDER BY rowid"));
-    q.open();
-    db::Transaction t(to);
-    for (; !q.eof(); q.next()) {
-        const db::Row& r = q.row();
-        QVariantList values;
-        for (int i = 0; i < r.size(); ++i)
-            values << r.value(i);
-        to.insert(name, r.names(), values);
-    }
-    t.commit();
-}
-
 void removeFiles(const QString& folder, const QStringList& names)
 {
     QDir d(folder);
@@ -264,11 +244,11 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     programduzelt(project_);
     // The build reads its own copies of the element and operand tables.
     db::Database memory = db::Database::memory();
-    copyTable(project_, memory, S("KontakParList"));
-    copyTable(project_, memory, S("KontakLayout"));
-    copyTable(catalogue_, memory, S("oprliste"));
+    memory.copyTable(project_, S("KontakParList"));
+    memory.copyTable(project_, S("KontakLayout"));
+    memory.copyTable(catalogue_, S("oprliste"));
     if (project_.hasTable(S("OPRDESCLISTE")))
-        copyTable(project_, memory, S("OPRDESCLISTE"), S("ADRES IN (99999, 99998)"));
+        memory.copyTable(project_, S("OPRDESCLISTE"), S("ADRES IN (99999, 99998)"));
 
     BuildLists lists;
     BuildFlags flags;

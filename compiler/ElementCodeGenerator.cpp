@@ -759,7 +759,6 @@ void ElementCodeGenerator::KosulCompile(const QString& expression)
         text = QStringLiteral("(1)");
     lists_.statements << QStringLiteral(" ") << QStringLiteral("if ") + text << output.thenLines << QStringLiteral("}")
                       << output.elseLines << QStringLiteral("};");
-    lists_.ladderCode = lists_.statements;
     if (timerLinesPending_) {
         flags_.timersUsed = true;
         lists_.timerList << lists_.currentTimerLines;

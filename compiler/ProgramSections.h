@@ -18,7 +18,7 @@ namespace compiler {
 // The line lists and flags of one build that the sections read and refill.
 //
 // Two kinds of list. The page lists (mainCode, timerList, currentTimerLines, statements,
-// extraLines, ladderCode, preRung) hold what one page gives: the main page's go into the scan
+// extraLines, preRung) hold what one page gives: the main page's go into the scan
 // function, each subprogram's into its own section, and they are emptied before every
 // subprogram. The build-wide lists (firstScan, endBlock, initCode, mailCountdown, subroutines)
 // collect the lines of every page, subprograms included; the driver places each of them once,
@@ -31,7 +31,6 @@ struct BuildLists {
     QStringList currentTimerLines;  // timer lines of the current element (block head first)
     QStringList statements;         // the rung statements of the page being translated
     QStringList extraLines;         // once-per-scan lines of the elements
-    QStringList ladderCode;         // copy of the statements, renewed after every statement
     QStringList preRung;            // lines the elements put before their rung
     // Build-wide lists.
     QStringList firstScan;          // lines that instructions run in the first scan (power-on block)

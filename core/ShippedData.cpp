@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <optional>
 #include <QSettings>
 
 #include <cstdio>
@@ -216,10 +218,10 @@ const QList<ShippedDatabase>& shippedDatabases()
     return list;
 }
 
-QString databaseProblem(const QString& path, const QString& password, const QStringList& tables)
+// What is wrong with an open database: a missing table or a failed quick check.
+QString databaseProblem(db::Database& d, const QString& path, const QStringList& tables)
 {
     try {
-        db::Database d = db::Database::open(path, password);
         for (const QString& t : tables)
             if (!d.hasTable(t))
                 return QStringLiteral("%1: table %2 is missing").arg(QDir::toNativeSeparators(path), t);
@@ -227,6 +229,16 @@ QString databaseProblem(const QString& path, const QString& password, const QStr
         if (check != QLatin1String("ok"))
             return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), check);
         return {};
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+}
+
+QString databaseProblem(const QString& path, const QString& password, const QStringList& tables)
+{
+    try {
+        db::Database d = db::Database::open(path, password);
+        return databaseProblem(d, path, tables);
     } catch (const db::Error& e) {
         return e.message();
     }
@@ -244,6 +256,21 @@ ShippedVersion readShippedVersion(db::Database& database)
         v.digest = q.row().asString(QStringLiteral("Digest"));
     }
     return v;
+}
+
+bool readShippedVersionFile(const QString& databasePath, ShippedVersion& version)
+{
+    QFile f(databasePath + QStringLiteral(".version"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList fields = QString::fromUtf8(f.readLine(256)).trimmed().split(QLatin1Char('\t'));
+    bool ok = false;
+    const int v = fields.value(0).toInt(&ok);
+    if (fields.size() != 2 || !ok || v <= 0 || fields.at(1).isEmpty())
+        return false;
+    version.version = v;
+    version.digest = fields.at(1);
+    return true;
 }
 
 QString passwordFor(KeyKind key, const platform::Settings& settings)
@@ -279,12 +306,17 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                 continue;
             }
             // Nothing is taken from a damaged shipped file; the copy in the product folder
-            // stays as it is.
-            if (const QString problem = databaseProblem(shipped, defaultPassword, spec.requiredTables); !problem.isEmpty()) {
-                result.damagedShipped << qMakePair(spec.fileName, problem);
-                continue;
-            }
+            // stays as it is. It is checked only where something is taken from it, so a start
+            // that finds everything up to date opens no shipped file.
+            auto shippedSound = [&] {
+                const QString problem = databaseProblem(shipped, defaultPassword, spec.requiredTables);
+                if (!problem.isEmpty())
+                    result.damagedShipped << qMakePair(spec.fileName, problem);
+                return problem.isEmpty();
+            };
             if (!QFileInfo::exists(target)) {
+                if (!shippedSound())
+                    continue;
                 const QString temp = target + QStringLiteral(".new");
                 copyKeyed(shipped, temp, defaultPassword, password);
                 if (!replaceFile(temp, target))
@@ -292,9 +324,23 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                 result.copied << spec.fileName;
                 continue;
             }
-            // A file this process has open is checked at the next start.
+            // A file this process has open is checked at the next start. The copy is checked
+            // on the handle that then stays open for its use, so its key is derived once.
             const bool inUse = db::Database::isFileOpen(target);
-            if (!inUse && !databaseProblem(target, password, spec.requiredTables).isEmpty()) {
+            std::optional<db::Database> opened;
+            QString targetProblem;
+            if (!inUse) {
+                try {
+                    opened = db::Database::open(target, password);
+                    targetProblem = databaseProblem(*opened, target, spec.requiredTables);
+                } catch (const db::Error& e) {
+                    targetProblem = e.message();
+                }
+            }
+            if (!targetProblem.isEmpty()) {
+                opened.reset();
+                if (!shippedSound())
+                    continue;
                 // What the program wrote there is kept when it can be read; a file that
                 // cannot be read at all is set aside first, never deleted.
                 Kept kept;
@@ -315,20 +361,24 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                 continue;
             }
             ShippedVersion have, ship;
-            {
+            if (!readShippedVersionFile(shipped, ship)) {
                 db::Database s = db::Database::open(shipped, defaultPassword);
                 ship = readShippedVersion(s);
             }
-            {
-                db::Database t = db::Database::open(target, password);
-                have = readShippedVersion(t);
-            }
+            db::Database t = opened ? *opened : db::Database::open(target, password);
+            opened.reset();
+            have = readShippedVersion(t);
             const bool newer = ship.version > have.version;
             const bool rebuilt = ship.version == have.version && ship.digest != have.digest;
-            if (!newer && !rebuilt)
+            if (!newer && !rebuilt) {
+                result.checked << t;
                 continue;
-            if (inUse)
+            }
+            t.close();
+            if (inUse || db::Database::isFileOpen(target))
                 throw db::Error(QStringLiteral("%1 is open and cannot be brought up to date").arg(target), target);
+            if (!shippedSound())
+                continue;
             upgrade(spec, shipped, target, defaultPassword, password);
             result.upgraded << spec.fileName;
         } catch (const db::Error& e) {

@@ -46,6 +46,9 @@ struct ShippedVersion {
 
 // The data version stored in a shipped file or a product-folder copy; 0 when it has none.
 ShippedVersion readShippedVersion(db::Database& database);
+// The same read from the plain file that the build writes beside a shipped file
+// (`<file>.version`: version, tab, digest); false when there is none or it is not that.
+bool readShippedVersionFile(const QString& databasePath, ShippedVersion& version);
 
 QString passwordFor(KeyKind key, const platform::Settings& settings);
 QString defaultPasswordFor(KeyKind key);
@@ -59,6 +62,9 @@ struct InstallResult {
     // A product-folder copy that could not be read, set aside and replaced: the file and the
     // name it was set aside under (text 2442).
     QList<QPair<QString, QString>> setAside;
+    // The product-folder copies that were checked and left as they are, still open: a
+    // connection opened while these live shares their handle, so the key is derived once.
+    QList<db::Database> checked;
 };
 
 InstallResult installShippedData(const QString& shippedFolder, const ProductFolder& product,

@@ -160,7 +160,7 @@ const BoxTextCache::Box& laidOutTexts(const ElementShape& e, int i, const TKonta
 {
     BoxTextCache& cache = e.textCache();
     if (cache.boxes.size() <= size_t(i))
-        cache.boxes.resize(size_t(e.boxCapacity()));
+        cache.boxes.resize(size_t(std::max(i + 1, e.ParSayisi())));
     BoxTextCache::Box& c = cache.boxes[size_t(i)];
     if (!c.valid || c.linkDeger != box.LinkDeger.str()) {
         // A live value changes many times a second: it is only measured here and drawn as
@@ -266,6 +266,20 @@ void paintBoxes(QPainter& p, const ElementShape& e, const Prepared& r, bool allB
     }
 }
 
+// The part of the page (in the painter's coordinates) that painting can change: the
+// device and the painter's own clip. False when it cannot be told (a transform that is not
+// a plain offset and scale).
+bool paintedArea(const QPainter& p, QRectF& area)
+{
+    const QTransform t = p.combinedTransform();
+    if (t.type() > QTransform::TxScale || !p.device())
+        return false;
+    area = t.inverted().mapRect(QRectF(0, 0, p.device()->width(), p.device()->height()));
+    if (p.hasClipping())
+        area &= p.clipBoundingRect();
+    return true;
+}
+
 void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
 {
     static const QBrush grey(QColor::fromRgb(kRailGrey));
@@ -276,11 +290,12 @@ void paintRail(QPainter& p, const TSCSolRec& rail, const Prepared& r)
     useTextColour(p, 0xffffffff);
     int n = 1;
     int d = rail.SatirAralik / 2 + 15;
-    // Under a clip (a band of the page being printed, a part of the view) only the numbers
-    // that can reach into it are drawn: the rail runs down the whole page.
+    // Only the numbers that can reach into the painted area (the part of the view being
+    // repainted, a band of the page being printed) are drawn: the rail runs down the whole
+    // page.
     int stop = limit;
-    if (p.hasClipping()) {
-        const QRectF clip = p.clipBoundingRect();
+    QRectF clip;
+    if (paintedArea(p, clip)) {
         const int textHeight = fonts().metrics8.height();
         // Number k (from 0) reaches below the clip's top when k > above.
         const double above = (clip.top() - r.T - textHeight - d) / rail.SatirAralik;

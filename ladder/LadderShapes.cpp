@@ -19,6 +19,8 @@ BoxTextCache& ElementShape::textCache() const
 void ElementShape::setParSayisi(int n)
 {
     parSayisi_ = std::clamp(n, 0, boxCapacity());
+    for (int i = 0; i < parSayisi_; ++i)
+        box(i);
     changed();
 }
 

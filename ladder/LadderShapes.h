@@ -7,8 +7,9 @@
 
 #include <QString>
 
-#include <array>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace ladder {
 
@@ -70,13 +71,49 @@ enum ShapeTypes {
 
 struct BoxTextCache;
 
+// The parameter boxes of an element, each made when it is first used: an element holds the
+// boxes its instruction needs (mostly one to three) of the Capacity it may have. A box
+// keeps its place in memory once made. Reading a box that was never made gives an empty
+// box.
+template <size_t Capacity>
+class BoxList {
+public:
+    static constexpr size_t capacity() { return Capacity; }
+    TKontakParametre& operator[](size_t i) { return at(i); }
+    const TKontakParametre& operator[](size_t i) const { return at(i); }
+    TKontakParametre& at(size_t i)
+    {
+        if (i >= Capacity)
+            throw std::out_of_range("box index out of range");
+        if (i >= boxes_.size())
+            boxes_.resize(i + 1);
+        if (!boxes_[i])
+            boxes_[i] = std::make_unique<TKontakParametre>();
+        return *boxes_[i];
+    }
+    const TKontakParametre& at(size_t i) const
+    {
+        if (i >= Capacity)
+            throw std::out_of_range("box index out of range");
+        if (i < boxes_.size() && boxes_[i])
+            return *boxes_[i];
+        static const TKontakParametre empty;
+        return empty;
+    }
+    // How many boxes are made.
+    size_t made() const { return boxes_.size(); }
+
+private:
+    std::vector<std::unique_ptr<TKontakParametre>> boxes_;
+};
+
 // What the one-cell and two-cell elements share.
 class ElementShape : public canvas::Shape {
 public:
     ElementShape();
     ~ElementShape() override;
 
-    // Number of boxes in use, never more than the class holds.
+    // Number of boxes in use, never more than the class holds; setting it makes them.
     int ParSayisi() const { return parSayisi_; }
     void setParSayisi(int n);
     virtual int boxCapacity() const = 0;
@@ -114,7 +151,7 @@ public:
     TKontakParametre& box(int i) override { return Parametreler.at(size_t(i)); }
     const TKontakParametre& box(int i) const override { return Parametreler.at(size_t(i)); }
 
-    std::array<TKontakParametre, Capacity> Parametreler;
+    BoxList<Capacity> Parametreler;
     qint32 FB_tip = 0; // 0 boxes asked one by one, 1 the box parameter list
 };
 
@@ -128,7 +165,7 @@ public:
     TKontakParametre& box(int i) override { return Parametreler.at(size_t(i)); }
     const TKontakParametre& box(int i) const override { return Parametreler.at(size_t(i)); }
 
-    std::array<TKontakParametre, Capacity> Parametreler;
+    BoxList<Capacity> Parametreler;
 };
 
 // Vertical link between two rows, 2 x 102.

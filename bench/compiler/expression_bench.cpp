@@ -1,4 +1,5 @@
-// Translating a project of 5,000 elements in 500 networks into expression texts. Each network
+// Translating a project of 5,000 elements in 500 networks into expression texts, against
+// a walk over the same grid. Each network
 // is two rows: three contacts, a horizontal link and a coil, and below them a branch of two
 // contacts across the first two cells and a second coil stacked under the first.
 
@@ -62,5 +63,33 @@ void BM_TranslateProject(benchmark::State& state)
     state.counters["expressions"] = texts;
 }
 BENCHMARK(BM_TranslateProject)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The floor: the same rows read and a walk over the same grid, every element visiting the
+// cells to its left, right and below, as the translation must at the least.
+void BM_GridWalkFloor(benchmark::State& state)
+{
+    ExpressionProject& p = project();
+    int visited = 0;
+    for (auto _ : state) {
+        db::Query q(p.product.dm->D1, QStringLiteral("select KId, KTipID, Kx, Ky from KontakLayout where KPageNo = ? "
+                                                     "order by Ky, Kx"));
+        q.open({p.mainKey});
+        QHash<qint64, int> grid;
+        grid.reserve(q.recordCount());
+        auto cell = [](int x, int y) { return (qint64(y) << 32) | quint32(x); };
+        for (const db::Row& r : q.rows())
+            grid.insert(cell(r.value(2).toInt(), r.value(3).toInt()), r.value(0).toInt());
+        visited = 0;
+        for (const db::Row& r : q.rows()) {
+            const int x = r.value(2).toInt(), y = r.value(3).toInt();
+            visited += grid.value(cell(x - 72, y)) != 0;
+            visited += grid.value(cell(x + 72, y)) != 0;
+            visited += grid.value(cell(x, y + 102)) != 0;
+        }
+        benchmark::DoNotOptimize(visited);
+    }
+    state.counters["neighbours"] = visited;
+}
+BENCHMARK(BM_GridWalkFloor)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 } // namespace

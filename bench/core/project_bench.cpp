@@ -1,6 +1,7 @@
 // Figures of the project database, each next to its baseline in the same run:
 //  - the rows of a new project (about 6,400 operand rows, one transaction, connection open)
-//    against a raw prepared insert of the same operand rows;
+//    against the same INSERT ... SELECT per operand type on a raw connection (the floor);
+//    the former floor, one prepared single-row insert per operand row, is kept beside it;
 //  - one element with its parameter rows, operands and usage counters (one transaction)
 //    against one single-row commit.
 
@@ -71,31 +72,84 @@ void BM_NewProjectRows(benchmark::State& state)
     state.counters["operand_rows"] = e.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE")).toInt();
 }
 
-// The same operand rows through one prepared statement on a connection of its own to the
-// same file, in one transaction.
-void BM_RawPreparedOperandInsert(benchmark::State& state)
+// The operand types of the catalogue that a new project gets rows of.
+struct OperandType {
+    QByteArray opr;
+    int count;
+    int key;
+};
+
+std::vector<OperandType> operandTypes(Environment& e)
 {
-    Environment& e = env();
-    e.freshWorkingCopy();
-    struct Type {
-        QByteArray opr;
-        int count;
-        int key;
-    };
-    std::vector<Type> types;
+    std::vector<OperandType> types;
     db::Query q(e.dm->s1, QStringLiteral("SELECT * FROM oprliste ORDER BY rowid"));
     q.open();
     for (const db::Row& r : q.rows())
-        if (!r.asBool(QStringLiteral("SISTEMDEN")))
+        if (!r.asBool(QStringLiteral("SISTEMDEN")) && r.asInteger(QStringLiteral("ADET")) > 0)
             types.push_back({r.asString(QStringLiteral("OPRAD")).toUtf8(), r.asInteger(QStringLiteral("ADET")),
                              r.asInteger(QStringLiteral("KEYID"))});
+    return types;
+}
 
+// A raw keyed connection of its own to the working copy.
+sqlite3* rawWorkingCopy(Environment& e)
+{
     sqlite3* raw = nullptr;
     const QByteArray path = e.product->workingCopyPath().toUtf8();
     const QByteArray key = e.dm->projectPassword().toUtf8();
     sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_key(raw, key.constData(), key.size());
     sqlite3_exec(raw, "PRAGMA kdf_iter = 64000; PRAGMA cipher_page_size = 1024;", nullptr, nullptr, nullptr);
+    return raw;
+}
+
+// The floor: the statement the product runs, one INSERT ... SELECT per operand type, on a
+// raw connection to the same file, in one transaction.
+void BM_RawOperandInsertSelect(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    const std::vector<OperandType> types = operandTypes(e);
+    sqlite3* raw = rawWorkingCopy(e);
+    sqlite3_stmt* insert = nullptr;
+    const char* sql = "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x + 1 < ?) "
+                      "INSERT INTO OPRDESCLISTE (CPUMODEL, OPR, ADRES, DESCRIPTION, OPRTIPID, USED, MODULIDSRT) "
+                      "SELECT ?, ?, x, '', ?, 0, ? || '-' || x FROM n";
+    if (sqlite3_prepare_v2(raw, sql, -1, &insert, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(raw));
+        sqlite3_close(raw);
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3_exec(raw, "DELETE FROM OPRDESCLISTE", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (const OperandType& t : types) {
+            const QByteArray key = QByteArray::number(t.key);
+            sqlite3_bind_int(insert, 1, t.count);
+            sqlite3_bind_text(insert, 2, "1", 1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, t.opr.constData(), t.opr.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 4, t.key);
+            sqlite3_bind_text(insert, 5, key.constData(), key.size(), SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.counters["operand_rows"] = e.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE")).toInt();
+    sqlite3_finalize(insert);
+    sqlite3_close(raw);
+}
+
+// The former floor: the same operand rows through one prepared single-row insert each, on
+// a connection of its own to the same file, in one transaction.
+void BM_RawPreparedOperandInsert(benchmark::State& state)
+{
+    Environment& e = env();
+    e.freshWorkingCopy();
+    const std::vector<OperandType> types = operandTypes(e);
+    sqlite3* raw = rawWorkingCopy(e);
     sqlite3_stmt* insert = nullptr;
     const char* sql = "INSERT INTO OPRDESCLISTE (CPUMODEL, OPR, ADRES, DESCRIPTION, OPRTIPID, USED, MODULIDSRT) "
                       "VALUES ('1', ?, ?, '', ?, 0, ?)";
@@ -111,7 +165,7 @@ void BM_RawPreparedOperandInsert(benchmark::State& state)
         state.ResumeTiming();
         rows = 0;
         sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-        for (const Type& t : types)
+        for (const OperandType& t : types)
             for (int n = 0; n < t.count; ++n) {
                 const QByteArray moduleKey = QByteArray::number(t.key) + '-' + QByteArray::number(n);
                 sqlite3_bind_text(insert, 1, t.opr.constData(), t.opr.size(), SQLITE_TRANSIENT);
@@ -162,6 +216,7 @@ void BM_SingleRowCommit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_NewProjectRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawOperandInsertSelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawPreparedOperandInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ElementInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_SingleRowCommit)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

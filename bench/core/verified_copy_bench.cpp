@@ -1,4 +1,6 @@
-// The verified copy of a 20 MB project against cp plus md5sum of the same file.
+// The verified copy of a 20 MB project against its floor: what the verified copy must do
+// at the least, cp, a sync of the copy to the disk and md5sum of both files. The former
+// floor (cp and md5sum of the copy alone) is kept beside it.
 
 #include "core/VerifiedCopy.h"
 
@@ -44,6 +46,18 @@ void BM_VerifiedCopy20MB(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VerifiedCopy20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CpSyncAndMd5sumBoth20MB(benchmark::State& state)
+{
+    Files& f = files();
+    const QByteArray command =
+        QStringLiteral("cp '%1' '%2' && sync '%2' && md5sum '%1' '%2' > /dev/null").arg(f.source, f.target).toUtf8();
+    for (auto _ : state) {
+        if (std::system(command.constData()) != 0)
+            state.SkipWithError("cp, sync or md5sum failed");
+    }
+}
+BENCHMARK(BM_CpSyncAndMd5sumBoth20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_CpAndMd5sum20MB(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // Loading a project into the editor: 20 subprograms with 250 boxes each (5,000 elements,
 // 15,000 parameter rows, every operand given), with the palette rebuild, the operand table
-// page and pending messages let run once per element row, as the main window does.
+// page and pending messages let run once per element row, as the main window does; with the
+// resident memory the loaded project adds, per element.
 //
 //   QT_QPA_PLATFORM=offscreen out/bin/bench_ladder --benchmark_filter=LoadProject --benchmark_repetitions=5
 
@@ -28,6 +29,12 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -105,9 +112,21 @@ struct LoadEnvironment : bench::BenchProduct {
 
 LoadEnvironment& environment() { return bench::lastingEnvironment<LoadEnvironment>(); }
 
+// Resident memory of the process in KB.
+double residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
 void LoadProject(benchmark::State& state)
 {
     LoadEnvironment& env = environment();
+    const double idle = residentKb(); // the program with its windows, the project not shown
+    double loaded = 0;
     const int elements = env.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt();
     const int parameters = env.dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakParList")).toInt();
     int shapes = 0;
@@ -117,12 +136,43 @@ void LoadProject(benchmark::State& state)
         shapes = 0;
         for (int i = 0; i < env.view.layerCount(); ++i)
             shapes += env.view.layer(i)->shapeCount();
+        if (loaded == 0)
+            loaded = residentKb();
     }
+    state.counters["resident_kb_per_element"] = (loaded - idle) / double(std::max(1, elements));
     state.counters["elements"] = elements;
     state.counters["parameters"] = parameters;
     state.counters["subprograms"] = env.view.layerCount() - 1;
     state.counters["shapes"] = shapes;
 }
 BENCHMARK(LoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: the same rows read through the database layer (every subprogram's elements
+// and their parameters, the operands), without shapes or windows.
+void LoadRowsFloor(benchmark::State& state)
+{
+    LoadEnvironment& env = environment();
+    db::Database& d = env.dm->D1;
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        db::Query layers(d, QStringLiteral("SELECT KeyID FROM Layerlist ORDER BY Layerindex"));
+        layers.open();
+        db::Query elements(d, QStringLiteral("SELECT * FROM KontakLayout WHERE KPageNo = ? ORDER BY rowid"));
+        db::Query parameters(d, QStringLiteral("SELECT * FROM KontakParList WHERE KPageNo = ? ORDER BY rowid"));
+        for (const db::Row& l : layers.rows()) {
+            const QVariant key = l.value(0);
+            elements.open({key});
+            parameters.open({key});
+            rows += elements.recordCount() + parameters.recordCount();
+        }
+        db::Query operands(d, QStringLiteral("SELECT * FROM OPRDESCLISTE ORDER BY rowid"));
+        operands.open();
+        rows += operands.recordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(LoadRowsFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

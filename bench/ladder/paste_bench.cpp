@@ -17,6 +17,8 @@
 #include "platform/prompts/ScriptedPrompts.h"
 #include "platform/shell/Shell.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
@@ -119,5 +121,60 @@ void Paste(benchmark::State& state)
     state.counters["elements"] = pasted;
 }
 BENCHMARK(Paste)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor: the same rows (500 elements, 1,500 parameter rows) inserted raw through
+// prepared statements in one transaction, on a connection of its own to the working copy.
+void PasteRowsFloor(benchmark::State& state)
+{
+    PasteEnvironment& env = environment();
+    sqlite3* raw = nullptr;
+    const QByteArray path = env.dm->D1.path().toUtf8();
+    const QByteArray key = env.dm->projectPassword().toUtf8();
+    sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_key(raw, key.constData(), key.size());
+    sqlite3_exec(raw, "PRAGMA kdf_iter = 64000; PRAGMA cipher_page_size = 1024;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* element = nullptr;
+    sqlite3_stmt* parameter = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO KontakLayout (KTipID, Kx, Ky, KPageNo, KnetNo) VALUES (?, ?, ?, ?, 0)", -1,
+                       &element, nullptr);
+    sqlite3_prepare_v2(raw, "INSERT INTO KontakParList (KeyKontId, KeyprmtId, Opr, Adres, Oprid, AdresStr, KPageNo) "
+                            "VALUES (?, ?, 'MI', ?, 1, ?, ?)", -1, &parameter, nullptr);
+    if (!element || !parameter) {
+        state.SkipWithError(sqlite3_errmsg(raw));
+        sqlite3_close(raw);
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        env.emptyTarget();
+        state.ResumeTiming();
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (int e = 0; e < kElements; ++e) {
+            sqlite3_bind_int(element, 1, kBoxKid);
+            sqlite3_bind_int(element, 2, 32 + 144 * (e % kPerRow));
+            sqlite3_bind_int(element, 3, 18 + 102 * (e / kPerRow));
+            sqlite3_bind_int(element, 4, env.subKey);
+            sqlite3_step(element);
+            sqlite3_reset(element);
+            const sqlite3_int64 kid = sqlite3_last_insert_rowid(raw);
+            const QByteArray address = QByteArray::number(e % 1024);
+            for (int p = 0; p < 3; ++p) {
+                sqlite3_bind_int64(parameter, 1, kid);
+                sqlite3_bind_int(parameter, 2, 901 + p);
+                sqlite3_bind_int(parameter, 3, e % 1024);
+                sqlite3_bind_text(parameter, 4, address.constData(), address.size(), SQLITE_TRANSIENT);
+                sqlite3_bind_int(parameter, 5, env.subKey);
+                sqlite3_step(parameter);
+                sqlite3_reset(parameter);
+            }
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(element);
+    sqlite3_finalize(parameter);
+    sqlite3_close(raw);
+    env.emptyTarget();
+}
+BENCHMARK(PasteRowsFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -42,6 +42,7 @@ DrawingCanvas::~DrawingCanvas()
     for (canvas::Shape* s : selection_)
         s->selected_ = false;
     selection_.clear();
+    setScene(scene_);
     layers_.clear();
 }
 
@@ -49,17 +50,35 @@ DrawingCanvas::~DrawingCanvas()
 
 void DrawingCanvas::setPageSize(double width, double height)
 {
-    scene_->setSceneRect(0, 0, width, height);
+    const QRectF page(0, 0, width, height);
+    setSceneRect(page);
+    scene_->setSceneRect(page);
+    for (const auto& l : layers_)
+        l->scene()->setSceneRect(page);
 }
 
 double DrawingCanvas::pageWidth() const
 {
-    return scene_->sceneRect().width();
+    return sceneRect().width();
 }
 
 double DrawingCanvas::pageHeight() const
 {
-    return scene_->sceneRect().height();
+    return sceneRect().height();
+}
+
+void DrawingCanvas::updatePage(const QRectF& r)
+{
+    if (QGraphicsScene* shown = scene())
+        shown->update(r);
+}
+
+void DrawingCanvas::showActiveLayer()
+{
+    const Layer* l = activeLayer();
+    QGraphicsScene* shown = (l && l->isVisible()) ? l->scene() : scene_;
+    if (scene() != shown)
+        setScene(shown);
 }
 
 void DrawingCanvas::setPageColour(const QColor& c)
@@ -90,7 +109,7 @@ Layer* DrawingCanvas::addLayer()
     if (active_ < 0)
         setActiveLayer(layerCount() - 1);
     else
-        l->setVisible(false);
+        l->visible_ = false;
     return l;
 }
 
@@ -98,6 +117,8 @@ void DrawingCanvas::removeLayer(int i)
 {
     if (i < 0 || i >= layerCount())
         return;
+    if (active_ == i)
+        setScene(scene_); // before the layer's scene goes
     layers_.erase(layers_.begin() + i);
     if (active_ > i) {
         --active_;
@@ -111,6 +132,7 @@ void DrawingCanvas::removeLayer(int i)
 void DrawingCanvas::removeAllLayers()
 {
     unselectAll();
+    setScene(scene_);
     layers_.clear();
     active_ = -1;
 }
@@ -122,7 +144,8 @@ void DrawingCanvas::setActiveLayer(int i)
     unselectAll();
     active_ = i;
     for (int j = 0; j < layerCount(); ++j)
-        layer(j)->setVisible(j == i);
+        layer(j)->visible_ = j == i;
+    showActiveLayer();
 }
 
 canvas::Shape* DrawingCanvas::shapeAt(const QPointF& p) const
@@ -135,7 +158,7 @@ canvas::Shape* DrawingCanvas::shapeAt(const QPointF& p) const
 
 void DrawingCanvas::updateOutline(const canvas::Shape* s)
 {
-    scene_->update(s->rect().adjusted(-3, -3, 3, 3));
+    updatePage(s->rect().adjusted(-3, -3, 3, 3));
 }
 
 void DrawingCanvas::selectOnly(canvas::Shape* s)
@@ -237,12 +260,12 @@ void DrawingCanvas::cancelAction()
     if (creating_) {
         canvas::Shape* s = creating_;
         creating_ = nullptr;
-        scene_->update(s->rect().adjusted(-3, -3, 3, 3));
+        updatePage(s->rect().adjusted(-3, -3, 3, 3));
         delete s;
     }
     if (rubberBand_) {
         rubberBand_ = false;
-        scene_->update(band_.adjusted(-3, -3, 3, 3));
+        updatePage(band_.adjusted(-3, -3, 3, 3));
     }
 }
 
@@ -253,7 +276,7 @@ void DrawingCanvas::finishCreation()
         return;
     creating_ = nullptr;
     finishing_ = s;
-    scene_->update(s->rect().adjusted(-3, -3, 3, 3));
+    updatePage(s->rect().adjusted(-3, -3, 3, 3));
     s->setPen(defaultPen_);
     s->setBrush(defaultBrush_);
     const bool keep = creationHandler_ ? creationHandler_(s) : true;
@@ -336,15 +359,15 @@ void DrawingCanvas::mouseMoveEvent(QMouseEvent* e)
 {
     const MouseEvent ev = toMouseEvent(e, false);
     if (creating_) {
-        scene_->update(creating_->rect().adjusted(-3, -3, 3, 3));
+        updatePage(creating_->rect().adjusted(-3, -3, 3, 3));
         const QRectF r = QRectF(createOrigin_, ev.page).normalized();
         creating_->setBounds(r.left(), r.top(), r.right(), r.bottom());
-        scene_->update(r.adjusted(-3, -3, 3, 3));
+        updatePage(r.adjusted(-3, -3, 3, 3));
     }
     if (rubberBand_) {
-        scene_->update(band_.adjusted(-3, -3, 3, 3));
+        updatePage(band_.adjusted(-3, -3, 3, 3));
         band_ = QRectF(bandOrigin_, ev.page).normalized();
-        scene_->update(band_.adjusted(-3, -3, 3, 3));
+        updatePage(band_.adjusted(-3, -3, 3, 3));
     }
     emit mouseMove(ev);
     e->accept();
@@ -353,12 +376,12 @@ void DrawingCanvas::mouseMoveEvent(QMouseEvent* e)
 void DrawingCanvas::finishRubberBand(Qt::KeyboardModifiers)
 {
     rubberBand_ = false;
-    scene_->update(band_.adjusted(-3, -3, 3, 3));
+    updatePage(band_.adjusted(-3, -3, 3, 3));
     Layer* l = activeLayer();
     if (!l || band_.width() < 1 || band_.height() < 1)
         return;
     for (canvas::Shape* s : l->shapes()) {
-        if (s->isLocked() || !s->isVisibleTo(l->container()) || !s->acceptsHit(s->rect().center()))
+        if (s->isLocked() || !s->isVisible() || !s->acceptsHit(s->rect().center()))
             continue;
         if (band_.contains(s->rect()))
             addToSelection(s);
@@ -504,7 +527,7 @@ void DrawingCanvas::renderActiveLayer(QPainter& painter) const
     if (!l)
         return;
     for (const canvas::Shape* s : l->shapes())
-        if (s->isVisibleTo(l->container()))
+        if (s->isVisible())
             paintShape(*s, painter);
 }
 
@@ -515,7 +538,7 @@ void DrawingCanvas::renderActiveLayer(QPainter& painter, const QRectF& area,
     if (!l)
         return;
     for (const canvas::Shape* s : l->shapes()) {
-        if (!s->isVisibleTo(l->container()) || !s->boundingRect().intersects(area))
+        if (!s->isVisible() || !s->boundingRect().intersects(area))
             continue;
         if (skip && skip(*s))
             continue;
@@ -552,7 +575,7 @@ void DrawingCanvas::drawForeground(QPainter* painter, const QRectF& rect)
     painter->setBrush(Qt::NoBrush);
     const Layer* shown = activeLayer();
     for (const canvas::Shape* s : selection_) {
-        if (s->layer_ != shown || !s->isVisibleTo(shown->container()))
+        if (s->layer_ != shown || !s->isVisible())
             continue;
         const QRectF r = s->rect().adjusted(-1, -1, 0, 0);
         if (r.intersects(rect))

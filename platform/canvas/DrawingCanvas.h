@@ -1,8 +1,8 @@
 #pragma once
-// The drawing canvas: one QGraphicsScene shown by this QGraphicsView, holding layers of
-// shapes (one layer shown at a time), an ordered selection, a new-shape mode and the mouse
-// and key events of its user. Positions are page coordinates (the scene's), the page
-// starting at (0, 0).
+// The drawing canvas: a QGraphicsView over layers of shapes (one layer shown at a time, each
+// layer a scene of its own), an ordered selection, a new-shape mode and the mouse and key
+// events of its user. Positions are page coordinates (the scenes'), the page starting at
+// (0, 0).
 //
 // The canvas never moves, deletes or undoes shapes by itself: its own mouse actions only
 // select, its own key actions only cancel the current action. Everything that changes a
@@ -168,8 +168,10 @@ private:
     void removeFromSelection(canvas::Shape* s);
     void forgetLayerSelection(Layer* layer); // before the layer frees its shapes
     void updateOutline(const canvas::Shape* s);
+    void updatePage(const QRectF& r); // repaints that part of the page shown
+    void showActiveLayer();           // the view shows the active layer's scene, if shown
 
-    QGraphicsScene* scene_;
+    QGraphicsScene* scene_; // shown when no layer is
     std::vector<std::unique_ptr<Layer>> layers_;
     int active_ = -1;
     std::vector<canvas::Shape*> selection_;

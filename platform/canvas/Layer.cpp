@@ -10,29 +10,19 @@
 
 namespace canvas {
 
-namespace {
-
-// Holds a layer's shapes in the scene; draws nothing itself.
-class LayerItem : public QGraphicsItem {
-public:
-    LayerItem() { setFlag(ItemHasNoContents); }
-    QRectF boundingRect() const override { return {}; }
-    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
-};
-
-} // namespace
-
 Layer::Layer(DrawingCanvas* canvas)
     : canvas_(canvas)
-    , container_(new LayerItem)
+    , scene_(new QGraphicsScene)
 {
-    canvas_->scene()->addItem(container_);
+    // The index is laid out over the page; without a rectangle of its own the scene would
+    // also grow its rectangle with every shape.
+    scene_->setSceneRect(canvas_->sceneRect());
 }
 
 Layer::~Layer()
 {
     clear();
-    delete container_;
+    delete scene_;
 }
 
 int Layer::index() const
@@ -61,7 +51,7 @@ void Layer::addShape(Shape* s)
     s->setZValue(shapes_.empty() ? 0.0 : shapes_.back()->zValue() + 1.0);
     shapes_.push_back(s);
     edges_.push_back(edgesOf(s));
-    s->setParentItem(container_);
+    scene_->addItem(s);
     canvas_->shapeInsertedInto(this, s);
 }
 
@@ -79,7 +69,7 @@ void Layer::detach(Shape* s)
     renumberFrom(i);
     s->layer_ = nullptr;
     s->indexInLayer_ = -1;
-    s->setParentItem(nullptr);
+    scene_->removeItem(s);
 }
 
 void Layer::renumberFrom(int first)
@@ -116,18 +106,18 @@ void Layer::clear()
     for (Shape* s : gone) {
         s->layer_ = nullptr;
         s->indexInLayer_ = -1;
-        delete s;
     }
-}
-
-bool Layer::isVisible() const
-{
-    return container_->isVisible();
+    // The scene holds only the layer's shapes; it frees them without undoing its index
+    // one shape at a time.
+    scene_->clear();
 }
 
 void Layer::setVisible(bool visible)
 {
-    container_->setVisible(visible);
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    canvas_->showActiveLayer();
 }
 
 Shape* Layer::shapeAt(const QPointF& p) const
@@ -137,7 +127,7 @@ Shape* Layer::shapeAt(const QPointF& p) const
         if (!edges_[i].contains(p))
             continue;
         Shape* s = shapes_[i];
-        if (s->isVisibleTo(container_) && s->acceptsHit(p))
+        if (s->isVisible() && s->acceptsHit(p))
             return s;
     }
     return nullptr;
@@ -147,7 +137,7 @@ Shape* Layer::topmostSelectableAt(const QPointF& p) const
 {
     for (size_t i = edges_.size(); i-- > 0;) {
         Shape* s = shapes_[i];
-        if (edges_[i].contains(p) && !s->isLocked() && s->isVisibleTo(container_) && s->acceptsHit(p))
+        if (edges_[i].contains(p) && !s->isLocked() && s->isVisible() && s->acceptsHit(p))
             return s;
     }
     return nullptr;

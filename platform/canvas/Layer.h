@@ -2,12 +2,16 @@
 // One layer of the drawing canvas: its shapes in z-order (index 0 at the back), shown or
 // hidden as a whole, with a few fields that its user keeps on it. The canvas owns its layers,
 // a layer owns its shapes.
+//
+// Every layer is a scene of its own, its shapes the scene's top-level items: the view shows
+// the scene of the active layer, and the scene's index finds the shapes in a repainted area
+// without walking the others.
 
 #include <QPointF>
 
 #include <vector>
 
-class QGraphicsItem;
+class QGraphicsScene;
 
 namespace canvas {
 
@@ -34,7 +38,8 @@ public:
     // Frees every shape of the layer.
     void clear();
 
-    bool isVisible() const;
+    // A hidden layer shows nothing; the canvas shows only its active layer.
+    bool isVisible() const { return visible_; }
     void setVisible(bool visible);
 
     // The shape at a point: going from back to front, the first shape that is visible,
@@ -51,8 +56,8 @@ public:
     int verticalScroll() const { return verticalScroll_; }
     void setVerticalScroll(int v) { verticalScroll_ = v; }
 
-    // The item that holds the layer's shapes in the scene.
-    QGraphicsItem* container() const { return container_; }
+    // The scene that holds the layer's shapes.
+    QGraphicsScene* scene() const { return scene_; }
 
 private:
     friend class DrawingCanvas;
@@ -73,7 +78,8 @@ private:
     static Edges edgesOf(const Shape* s);
 
     DrawingCanvas* canvas_;
-    QGraphicsItem* container_;
+    QGraphicsScene* scene_;
+    bool visible_ = true;
     std::vector<Shape*> shapes_;
     std::vector<Edges> edges_;
     int keyId_ = 0;

@@ -73,6 +73,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::multimap<QString, std::weak_ptr<Handle>> handles;
+    QHash<QString, int> keyedOpens; // key derivations by canonical path
 };
 
 Registry& registry()
@@ -122,6 +123,10 @@ public:
         h_->fail(QStringLiteral("Statement failed (%1)")
                      .arg(QString::fromUtf8(sqlite3_sql(stmt_)).simplified()));
     }
+
+    // Ready to be bound and stepped again.
+    void reset() { sqlite3_reset(stmt_); }
+    sqlite3_stmt* raw() const { return stmt_; }
 
     int columnCount() const { return sqlite3_column_count(stmt_); }
     QString columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
@@ -513,6 +518,10 @@ Database Database::openFile(const QString& path, const QString& password, bool u
             h->fail(QStringLiteral("Cannot open the database file"));
     }
     prepareHandle(h);
+    if (!password.isEmpty()) {
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        ++registry().keyedOpens[canonical];
+    }
     try {
         applyKey(h, password);
         scalarOf(h, QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -550,6 +559,8 @@ Database Database::create(const QString& path, const QString& password)
     h->path = QFileInfo(abs).canonicalFilePath();
 
     std::lock_guard<std::mutex> lock(registry().mutex);
+    if (!password.isEmpty())
+        ++registry().keyedOpens[h->path];
     registry().handles.emplace(h->path, h);
     return Database(h);
 }
@@ -565,6 +576,21 @@ Database Database::memory()
 }
 
 void Database::failStatement(int after) { requireHandle(handle_)->failAfter = after; }
+
+QHash<QString, int> Database::keyedOpens()
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    return registry().keyedOpens;
+}
+
+int Database::keyedOpenCount()
+{
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    int n = 0;
+    for (const int c : std::as_const(registry().keyedOpens))
+        n += c;
+    return n;
+}
 
 bool Database::isFileOpen(const QString& path)
 {
@@ -693,6 +719,38 @@ qint64 Database::insert(const QString& table, const QStringList& cols, const QVa
         run(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
             values);
     return sqlite3_last_insert_rowid(h->db);
+}
+
+void Database::copyTable(Database& from, const QString& name, const QString& where)
+{
+    auto h = requireHandle(handle_);
+    auto source = requireHandle(from.handle_);
+    const QList<Column> cols = from.columns(name);
+    Transaction t(*this);
+    if (hasTable(name))
+        dropTable(name);
+    createTable(name, cols);
+    QStringList names, marks;
+    for (const Column& c : cols) {
+        names << quoted(c.name);
+        marks << QStringLiteral("?");
+    }
+    // `where` is the caller's own condition text, never outside input.
+    Statement select(source, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY rowid")
+                                 .arg(names.join(QLatin1Char(',')), quoted(name),
+                                      where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    Statement insert(h, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(name), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    const int n = int(cols.size());
+    while (select.step()) {
+        for (int i = 0; i < n; ++i)
+            h->check(sqlite3_bind_value(insert.raw(), i + 1, sqlite3_column_value(select.raw(), i)),
+                     QStringLiteral("Cannot bind parameter %1").arg(i + 1));
+        while (insert.step()) {
+        }
+        insert.reset();
+    }
+    t.commit();
 }
 
 qint64 Database::lastInsertRowId() { return sqlite3_last_insert_rowid(requireHandle(handle_)->db); }

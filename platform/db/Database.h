@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -261,6 +262,10 @@ public:
     }
     void createIndex(const QString& name, const QString& table, const QStringList& columns);
 
+    // Replaces table `name` of this database by a copy of `from`'s (its columns and its
+    // rows in row order), the rows going through one prepared statement in one transaction.
+    void copyTable(Database& from, const QString& name, const QString& where = QString());
+
     // Appends one row given as column -> value; returns its row id.
     qint64 insert(const QString& table, const QStringList& columns, const QVariantList& values);
     qint64 lastInsertRowId();
@@ -275,6 +280,12 @@ public:
     // Runs `fn` now, or, inside a transaction, when the outermost level commits; a rollback
     // of the level it was registered in drops it.
     void afterCommit(std::function<void()> fn);
+
+    // How many times this process has derived a key to open a file with a password (each
+    // costs tens of milliseconds), by canonical path; a connection that shares an open
+    // handle derives none. For tests and measurements.
+    static QHash<QString, int> keyedOpens();
+    static int keyedOpenCount();
 
     // True while some connection of this process holds the file open.
     static bool isFileOpen(const QString& path);

@@ -21,7 +21,6 @@ TEST_F(GeneratorTest, SeriesContactsDrivingACoilGiveTheNineLineStatement)
     el(20, 26, {par("QP", "3")});
     EXPECT_EQ(statement("((_12_)&&(_15_)):20"),
               (QStringList{" ", "if ((IP[1])&&(!MB[7]))", "{", "QP[3]=1; ", "}", "else", "{", "QP[3]=0; ", "};"}));
-    EXPECT_EQ(lists.ladderCode, lists.statements);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -187,7 +187,17 @@ TEST_F(ShippedDataTest, DamagedCopiesAndDamagedShippedFiles)
     const qint64 size = s.size();
     ASSERT_TRUE(s.resize(size / 2));
     s.close();
-    const QString before = core::MD5(product.cataloguePath());
+    // A current copy takes nothing from it, so it is not even opened.
+    QString before = core::MD5(product.cataloguePath());
+    r = core::installShippedData(shipped, product, settings);
+    EXPECT_TRUE(r.damagedShipped.isEmpty());
+    EXPECT_EQ(core::MD5(product.cataloguePath()), before);
+    // A copy that would be rebuilt from it stays as it is.
+    {
+        db::Database d = db::Database::open(product.cataloguePath(), kCatalogue);
+        d.dropTable(QStringLiteral("KomutSections"));
+    }
+    before = core::MD5(product.cataloguePath());
     r = core::installShippedData(shipped, product, settings);
     ASSERT_EQ(r.damagedShipped.size(), 1);
     EXPECT_EQ(r.damagedShipped.first().first, QStringLiteral("bsd.str"));

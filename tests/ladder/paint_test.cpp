@@ -381,3 +381,40 @@ TEST_F(PaintTest, RailUnderAClipDrawsTheSamePixelsThere)
         EXPECT_EQ(clipped.copy(band), whole.copy(band));
     }
 }
+
+// A repaint of part of the page draws only the rail numbers there, with the same pixels as
+// the whole page: onto a small device moved over the page, and in a scrolled view.
+TEST_F(PaintTest, RailInAPartOfThePageDrawsTheSamePixels)
+{
+    TSCSolRec rail;
+    rail.setBounds(0, 0, 30, 12000);
+    const QImage whole = render(std::vector<const canvas::Shape*>{&rail}, {40, 12000});
+    for (const int top : {0, 75, 4980, 11000}) {
+        SCOPED_TRACE(top);
+        QImage part(40, 1000, QImage::Format_RGB32);
+        part.fill(kCream);
+        QPainter p(&part);
+        p.translate(0, -top);
+        LadderPaint(rail, p, 0, 0, 1.0, &pictures);
+        p.end();
+        EXPECT_EQ(part, whole.copy(0, top, 40, 1000));
+    }
+
+    canvas::DrawingCanvas view;
+    installLadderPaint(view, &pictures);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setPageSize(720, 12000);
+    auto* shown = new TSCSolRec;
+    shown->setBounds(0, 0, 30, 12000);
+    view.activeLayer()->addShape(shown);
+    view.resize(720, 500);
+    for (const int top : {0, 6033, 11500}) {
+        SCOPED_TRACE(top);
+        view.setVerticalPosition(-top);
+        ASSERT_EQ(view.verticalPosition(), -top);
+        const QImage grabbed = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(grabbed.copy(0, 0, 40, 500), whole.copy(0, top, 40, 500));
+    }
+}

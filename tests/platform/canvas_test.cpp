@@ -523,3 +523,33 @@ TEST(PixelRectTest, FillsCoverTheSamePixelsAsPenAndBrush)
 }
 
 } // namespace
+
+// Only the active layer is painted, hidden shapes and hidden layers not at all; a layer
+// removed while shown leaves the next one shown.
+TEST_F(CanvasTest, TheViewPaintsTheActiveLayerOnly)
+{
+    view.setFrameShape(QFrame::NoFrame);
+    view.setPageSize(200, 200);
+    view.resize(200, 200);
+    addRect(view.activeLayer(), 10, 10, 50, 50)->setBrush(QColor(Qt::red));
+    Shape* hidden = addRect(view.activeLayer(), 60, 10, 100, 50);
+    hidden->setBrush(QColor(Qt::green));
+    hidden->setVisible(false);
+    canvas::Layer* second = view.addLayer();
+    addRect(second, 110, 10, 150, 50)->setBrush(QColor(Qt::blue));
+    auto colourAt = [&](int x, int y) { return view.viewport()->grab().toImage().pixel(x, y); };
+    const QRgb page = qRgb(255, 251, 240);
+    EXPECT_EQ(colourAt(30, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(colourAt(80, 30), page) << "a hidden shape";
+    EXPECT_EQ(colourAt(130, 30), page) << "a layer not active";
+    view.setActiveLayer(1);
+    EXPECT_EQ(colourAt(30, 30), page);
+    EXPECT_EQ(colourAt(130, 30), qRgb(0, 0, 255));
+    second->setVisible(false);
+    EXPECT_EQ(colourAt(130, 30), page) << "the active layer hidden";
+    second->setVisible(true);
+    view.removeLayer(1);
+    EXPECT_EQ(colourAt(30, 30), qRgb(255, 0, 0));
+    view.removeAllLayers();
+    EXPECT_EQ(colourAt(30, 30), page);
+}

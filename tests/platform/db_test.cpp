@@ -470,3 +470,32 @@ TEST_F(DbTest, UntouchedOpenReadsTheFileAsItLiesAndTheFaultSwitch)
     }
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt(), 2);
 }
+
+// A table copied from a keyed file into memory: columns, every value kind and the row order
+// as they were, a table of the same name replaced; a missing table leaves the target alone.
+TEST_F(DbTest, CopyTableKeepsColumnsValuesAndRowOrder)
+{
+    Database file = Database::open(makeSample(), kPassword);
+    const QByteArray blob("\x00\x01\xff", 3);
+    file.exec(QStringLiteral("UPDATE Items SET Ratio = 2.5, Flag = 1, Notes = 'çok ''satır''', Data = ?, "
+                             "Stamp = '2026-01-02T03:04:05' WHERE Name = 'b'"),
+              {blob});
+    file.exec(QStringLiteral("DELETE FROM Items WHERE Name = 'a'"));
+    file.insert(QStringLiteral("Items"), {QStringLiteral("Name")}, {QStringLiteral("c")});
+    Database memory = Database::memory();
+    memory.createTable(QStringLiteral("Items"), {{QStringLiteral("Old"), ColumnType::Integer}});
+    memory.copyTable(file, QStringLiteral("Items"));
+    EXPECT_EQ(memory.columns(QStringLiteral("Items")).size(), file.columns(QStringLiteral("Items")).size());
+    const QString all = QStringLiteral("SELECT * FROM Items ORDER BY rowid");
+    db::Query a(file, all), b(memory, all);
+    a.open();
+    b.open();
+    ASSERT_EQ(b.recordCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < a.rows()[r].size(); ++c)
+            EXPECT_EQ(b.rows()[r].value(c), a.rows()[r].value(c)) << "row " << r << " column " << c;
+    EXPECT_EQ(b.rows()[1].value(QStringLiteral("Name")).toString(), QStringLiteral("c"));
+    EXPECT_EQ(b.rows()[0].value(QStringLiteral("Data")).toByteArray(), blob);
+    EXPECT_THROW(memory.copyTable(file, QStringLiteral("Missing")), db::Error);
+    EXPECT_EQ(memory.scalar(QStringLiteral("SELECT COUNT(*) FROM Items")).toInt(), 2);
+}

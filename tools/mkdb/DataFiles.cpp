@@ -345,15 +345,23 @@ void buildFile(const QString& outFolder, const QString& fileName, const QString&
     const QString target = QDir(outFolder).filePath(fileName);
     const QString temp = target + QStringLiteral(".building");
     Digest digest;
+    QString hex;
     {
         db::Database database = db::Database::create(temp, password);
         fill(database, digest);
-        writeShippedData(database, version, digest.hex());
+        hex = digest.hex();
+        writeShippedData(database, version, hex);
         database.close();
     }
     QFile::remove(target);
     if (!QFile::rename(temp, target))
         throw DataError(QStringLiteral("cannot move %1 into place").arg(target));
+    // The same version and digest in plain text beside the file: the program reads them
+    // without deriving the file's key.
+    QFile plain(target + QStringLiteral(".version"));
+    if (!plain.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || plain.write(QStringLiteral("%1\t%2\n").arg(version).arg(hex).toUtf8()) < 0 || !plain.flush())
+        throw DataError(QStringLiteral("cannot write %1").arg(plain.fileName()));
 }
 
 } // namespace
