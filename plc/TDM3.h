@@ -3,6 +3,8 @@
 // (one TCPU73 per rack position) and the watch lists with their grid. The page refresh sets
 // the panels and the grid's value column from the simulator's block and writes nothing back.
 
+#include "plc/WatchListStore.h"
+
 #include <QObject>
 #include <QString>
 
@@ -116,6 +118,7 @@ private:
     std::vector<GridBinding> gridBindings_;
     QWidget* page_;
     core::TDM1& dm_;
+    WatchListStore store_;
     SimulationRun& run_;
     platform::Prompts& prompts_;
     bool filling_ = false;
