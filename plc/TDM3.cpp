@@ -401,6 +401,9 @@ void TDM3::siminit()
 
 void TDM3::stopped()
 {
+    // An editor left open would write its next value over the link instead.
+    if (hooks.closeValueEditor)
+        hooks.closeValueEditor();
     spinner->setRange(0, 1);
     spinner->setValue(0);
     {

@@ -62,7 +62,8 @@ public:
     // ---- The page's start toggle ----------------------------------------------------------
     // `siminit`: starts or stops the page's simulation by the toggle's state.
     void siminit();
-    // The page's side of every stop: spinner off, value column empty, toggle released.
+    // The page's side of every stop: value editor closed, spinner off, value column empty,
+    // toggle released.
     void stopped();
 
     // ---- Watch lists ----------------------------------------------------------------------
