@@ -436,14 +436,10 @@ public:
     void AdvGlowButton24Click();
     // A click on the operand grid while Simulate is down opens the value editor.
     void DBAdvGrid1ClickCell(int row);
-    // What the online link and the value editor give the simulation; the online link fills
-    // them in (empty: the ladder's own KontakBoya, no editor).
-    struct SimulationHooks {
-        std::function<void(ladder::ElementShape&)> kontakBoya;
-        std::function<void()> PLCLinkTemizle;                          // empty: every live box cleared
-        std::function<void(const plc::ValueEditRequest&)> openValueEditor;
-        std::function<void()> closeValueEditor;
-    } simulationHooks;
+    // The value editor for a watch row of the simulation page or a row of the operand grid,
+    // shown without blocking; while the simulation runs it writes into the simulator's block.
+    void openValueEditor(const plc::ValueEditRequest& request);
+    void closeValueEditor();
 
 protected:
     void showEvent(QShowEvent* event) override;

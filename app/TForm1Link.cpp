@@ -54,6 +54,7 @@ void TForm1::buildLink()
 
     plc::TfrmDegerEdit::Hooks& e = frmDegerEdit_->hooks;
     e.simulationRunning = [this] { return state_.simulation; };
+    e.SimDegerYaz = [this](int area, int element, const QString& text) { SimDegerYaz(area, element, text); };
     e.DegerYaz = [this](int area, int element, const QString& text) { DegerYaz(area, element, text); };
     e.operandTableKind = [this] {
         const QModelIndex i = operandPage_ ? operandPage_->DBAdvGrid2->currentIndex() : QModelIndex();

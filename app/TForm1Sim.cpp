@@ -8,6 +8,7 @@
 #include "plc/SimLadder.h"
 #include "plc/SimulationRun.h"
 #include "plc/TDM3.h"
+#include "plc/Tfrm_DegerEdit.h"
 
 #include "ladder/LadderEditor.h"
 #include "ladder/OperandTablePage.h"
@@ -31,10 +32,8 @@ void TForm1::buildSimulation()
     h.endedOnItsOwn = [this] { simulationEnded(false); };
 
     dm3_ = new plc::TDM3(dm_, *sim_, prompts_, frame_.AdvOfficePage8);
-    dm3_->hooks.openValueEditor = [this](const plc::ValueEditRequest& r) {
-        if (simulationHooks.openValueEditor)
-            simulationHooks.openValueEditor(r);
-    };
+    dm3_->hooks.openValueEditor = [this](const plc::ValueEditRequest& r) { openValueEditor(r); };
+    dm3_->hooks.closeValueEditor = [this] { closeValueEditor(); };
     dm3_->AdvGlowButton24->disconnect(dm3_);
     connect(dm3_->AdvGlowButton24, &QToolButton::clicked, this, [this] { AdvGlowButton24Click(); });
 
@@ -110,12 +109,9 @@ void TForm1::simulationEnded(bool toolbarStop)
     plcBar_->AdvGlowButton27->setEnabled(true);
     setToggle(plcBar_->AdvGlowButton36, false);
     dm3_->stopped();
-    if (simulationHooks.PLCLinkTemizle)
-        simulationHooks.PLCLinkTemizle();
-    else
-        plc::clearLinkValues(*PanEkran);
-    if (simulationHooks.closeValueEditor)
-        simulationHooks.closeValueEditor();
+    if (link_)   // not while the window goes
+        PLCLinkTemizle();
+    closeValueEditor();
     if (toolbarStop) {
         MesajYaz(dm_.textOf(TXT(587)).Caption);
         if (hooks.blinkCursor)
@@ -137,7 +133,6 @@ void TForm1::PLCLinkTazele_window3()
 {
     plc::LadderLinkHooks h;
     h.value = [this](int area, int element) { return sim_->SimDegerVer(area, element); };
-    h.kontakBoya = simulationHooks.kontakBoya;
     plc::PLCLinkTazele_window3(*PanEkran, state_.simulation, h);
 }
 
@@ -155,7 +150,7 @@ void TForm1::AdvGlowButton24Click()
 
 void TForm1::DBAdvGrid1ClickCell(int row)
 {
-    if (!plcBar_->AdvGlowButton36->isChecked() || !state_.simulation || !simulationHooks.openValueEditor)
+    if (!plcBar_->AdvGlowButton36->isChecked() || !state_.simulation)
         return;
     const ladder::OperandRowModel& rows = operandPage_->rows();
     if (row < 0 || row >= rows.rowCount())
@@ -172,5 +167,26 @@ void TForm1::DBAdvGrid1ClickCell(int row)
     r.value = sim_->SimDegerVer(r.area, r.element);
     r.operandName = dm_.s1.scalar(QStringLiteral("SELECT OPRAD FROM oprliste WHERE KEYID = ? ORDER BY rowid LIMIT 1"), {r.area}).toString();
     r.fromElement = false;
-    simulationHooks.openValueEditor(r);
+    openValueEditor(r);
+}
+
+void TForm1::openValueEditor(const plc::ValueEditRequest& r)
+{
+    if (!frmDegerEdit_)
+        return;
+    plc::TfrmDegerEdit& d = *frmDegerEdit_;
+    d.PLCYaz = r.plcWrite;
+    d.DegerMetni = r.value;
+    d.OperandAdi = r.operandName;
+    d.EditAlanNo = r.area;
+    d.EditEleman = r.element;
+    d.EditTip = r.tip;
+    d.ElemandanAcildi = r.fromElement;
+    d.open();
+}
+
+void TForm1::closeValueEditor()
+{
+    if (frmDegerEdit_)
+        frmDegerEdit_->release();
 }

@@ -3,9 +3,8 @@
 // 700-pixel band below the canvas's scroll position takes its value from a value source,
 // and each element its on/off state.
 //
-// The state of an element (`KontakBoya`) and the clearing of every live box
-// (`PLCLinkTemizle`) belong to the online link as well; `LadderLinkHooks` lets the window
-// put the online link's functions in place of the ones given here.
+// The state of an element is the online link's `KontakBoya`, and the main window clears the
+// boxes at a stop with the online link's `PLCLinkTemizle`, as for the link.
 
 #include "plc/OnlineLink.h"
 
@@ -26,7 +25,7 @@ namespace plc {
 struct LadderLinkHooks {
     // The value text of an element of an area ("" when there is none).
     std::function<QString(int area, int element)> value;
-    // Sets the element's `LinkDurum` from its box values; empty: plc::KontakBoya.
+    // Sets the element's `LinkDurum` from its box values; empty: plc::KontakBoya (the usual).
     std::function<void(ladder::ElementShape&)> kontakBoya;
 };
 

@@ -63,7 +63,7 @@ bool isInteger(const QTableWidgetItem* item, int* out = nullptr)
 } // namespace
 
 TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidget* page)
-    : QObject(page), page_(page), dm_(dm), run_(run), prompts_(prompts)
+    : QObject(page), page_(page), dm_(dm), store_(dm.D1), run_(run), prompts_(prompts)
 {
     auto* row = new QHBoxLayout(page);
     auto* left = new QWidget(page);
@@ -401,6 +401,9 @@ void TDM3::siminit()
 
 void TDM3::stopped()
 {
+    // An editor left open would write its next value over the link instead.
+    if (hooks.closeValueEditor)
+        hooks.closeValueEditor();
     spinner->setRange(0, 1);
     spinner->setValue(0);
     {
@@ -434,10 +437,8 @@ void TDM3::buildTabs()
     const int current = AdvTabSet1->currentIndex();
     while (AdvTabSet1->count() > 0)
         AdvTabSet1->removeTab(AdvTabSet1->count() - 1);
-    db::Query q(dm_.D1, QStringLiteral("SELECT WATCHNAME FROM WATCHLIST ORDER BY WATHCKEY"));
-    q.open();
-    for (const db::Row& r : q.rows())
-        AdvTabSet1->addTab(r.asString(QStringLiteral("WATCHNAME")));
+    for (const WatchList& l : store_.lists())
+        AdvTabSet1->addTab(l.name);
     if (current >= 0 && current < AdvTabSet1->count())
         AdvTabSet1->setCurrentIndex(current);
     filling_ = false;
@@ -446,29 +447,26 @@ void TDM3::buildTabs()
 void TDM3::watchsorgu()
 {
     const int index = std::max(0, AdvTabSet1->currentIndex());
-    const QVariant key =
-        dm_.D1.scalar(QStringLiteral("SELECT WATHCKEY FROM WATCHLIST ORDER BY WATHCKEY LIMIT 1 OFFSET ?"), {index});
-    AktifListeNo = key.isValid() ? key.toInt() : 0;
+    const QList<WatchList> lists = store_.lists();
+    AktifListeNo = index < lists.size() ? lists[index].key : 0;
     std::map<int, std::pair<QString, int>> areas;   // KEYID -> OPRAD, TIP
     db::Query types(dm_.s1, QStringLiteral("SELECT KEYID, OPRAD, TIP FROM oprliste ORDER BY rowid"));
     types.open();
     for (const db::Row& r : types.rows())
         areas.emplace(r.asInteger(QStringLiteral("KEYID")),
                       std::make_pair(r.asString(QStringLiteral("OPRAD")), r.asInteger(QStringLiteral("TIP"))));
-    db::Query q(dm_.D1, QStringLiteral("SELECT rowid AS k, OPRKEY, ADRES FROM WATCHOPRS WHERE WATCHID = ? ORDER BY rowid"));
-    q.open({AktifListeNo});
     filling_ = true;
     const QSignalBlocker block(DBGrid_Simulasyon);
     gridBindings_.clear();
     DBGrid_Simulasyon->setRowCount(0);
-    for (const db::Row& r : q.rows()) {
+    for (const WatchRow& r : store_.rows(AktifListeNo)) {
         const int row = DBGrid_Simulasyon->rowCount();
         DBGrid_Simulasyon->insertRow(row);
-        const int area = r.asInteger(QStringLiteral("OPRKEY"));
+        const int area = r.area;
         const auto a = areas.find(area);
-        const QString cells[Columns] = {QString::number(r.asInteger(QStringLiteral("k"))),
+        const QString cells[Columns] = {QString::number(r.rowid),
                                         a != areas.end() ? a->second.first : QString(),
-                                        QString::number(r.asInteger(QStringLiteral("ADRES"))),
+                                        r.address ? QString::number(*r.address) : QString(),
                                         QString(),
                                         QString(),
                                         QString::number(area),
@@ -493,19 +491,13 @@ void TDM3::etiketupdate()
         if (!cell || !isInteger(DBGrid_Simulasyon->item(r, AreaColumn), &area) ||
             !isInteger(DBGrid_Simulasyon->item(r, AddressColumn), &element))
             continue;
-        cell->setText(dm_.D1
-                          .scalar(QStringLiteral("SELECT DESCRIPTION FROM OPRDESCLISTE WHERE OPRTIPID = ? AND ADRES = ? "
-                                                 "ORDER BY rowid LIMIT 1"),
-                                  {area, element})
-                          .toString());
+        cell->setText(store_.anyModelLabel(area, element));
     }
 }
 
 void TDM3::TabEkle()
 {
-    const int lists = dm_.D1.scalar(QStringLiteral("SELECT count(*) FROM WATCHLIST")).toInt();
-    dm_.D1.insert(QStringLiteral("WATCHLIST"), {QStringLiteral("WATCHNAME")},
-                  {QStringLiteral("Link") + QString::number(lists + 1)});
+    store_.addList();
     buildTabs();
     watchsorgu();
 }
@@ -514,10 +506,8 @@ void TDM3::TabSil()
 {
     if (prompts_.question(text(388), platform::Prompts::Buttons::OkCancel, platform::Prompts::Icon::Question, text(359)) != platform::Prompts::Answer::Ok)
         return;
-    if (dm_.D1.scalar(QStringLiteral("SELECT count(*) FROM WATCHLIST")).toInt() <= 1)
+    if (!store_.deleteList(AktifListeNo))
         return;   // the last list stays
-    dm_.D1.exec(QStringLiteral("DELETE FROM WATCHOPRS WHERE WATCHID = ?"), {AktifListeNo});
-    dm_.D1.exec(QStringLiteral("DELETE FROM WATCHLIST WHERE WATHCKEY = ?"), {AktifListeNo});
     filling_ = true;
     AdvTabSet1->removeTab(AdvTabSet1->currentIndex());
     filling_ = false;
@@ -527,11 +517,12 @@ void TDM3::TabSil()
 
 void TDM3::Tabisimver()
 {
-    const QString current =
-        dm_.D1.scalar(QStringLiteral("SELECT WATCHNAME FROM WATCHLIST WHERE WATHCKEY = ?"), {AktifListeNo}).toString();
+    QString current;
+    for (const WatchList& l : store_.lists())
+        if (l.key == AktifListeNo)
+            current = l.name;
     const std::optional<QString> name = prompts_.inputText(text(280), text(281), current);
-    dm_.D1.exec(QStringLiteral("UPDATE WATCHLIST SET WATCHNAME = ? WHERE WATHCKEY = ?"),
-                {(name ? *name : current).left(255), AktifListeNo});
+    store_.renameList(AktifListeNo, (name ? *name : current).left(255));
     buildTabs();
     watchsorgu();
 }
@@ -541,19 +532,20 @@ void TDM3::SimSatrEkle()
     // Nothing while a cell of the grid is being edited.
     if (QWidget* f = QApplication::focusWidget(); f && f != DBGrid_Simulasyon && DBGrid_Simulasyon->isAncestorOf(f))
         return;
-    int area = 0, address = 0;
-    const int current = DBGrid_Simulasyon->currentRow();
+    std::optional<WatchRow> from;
+    int current = DBGrid_Simulasyon->currentRow();
+    if (current < 0)
+        current = DBGrid_Simulasyon->rowCount() - 1;
     if (current >= 0) {
-        isInteger(DBGrid_Simulasyon->item(current, AreaColumn), &area);
+        WatchRow r;
+        int address = 0;
+        isInteger(DBGrid_Simulasyon->item(current, AreaColumn), &r.area);
         isInteger(DBGrid_Simulasyon->item(current, AddressColumn), &address);
-    } else if (DBGrid_Simulasyon->rowCount() > 0) {
-        const int last = DBGrid_Simulasyon->rowCount() - 1;
-        isInteger(DBGrid_Simulasyon->item(last, AreaColumn), &area);
-        isInteger(DBGrid_Simulasyon->item(last, AddressColumn), &address);
+        r.address = address;
+        from = r;
     }
     // WATCHID is the current list's (the before-post stamp).
-    dm_.D1.insert(QStringLiteral("WATCHOPRS"), {QStringLiteral("WATCHID"), QStringLiteral("OPRKEY"), QStringLiteral("ADRES")},
-                  {AktifListeNo, area, address + 1});
+    store_.addRow(AktifListeNo, from);
     watchsorgu();
     DBGrid_Simulasyon->setCurrentCell(DBGrid_Simulasyon->rowCount() - 1, NameColumn);
     etiketupdate();
@@ -565,7 +557,7 @@ void TDM3::SimSatrSil()
     int key = 0;
     if (current < 0 || !isInteger(DBGrid_Simulasyon->item(current, KeyColumn), &key))
         return;
-    dm_.D1.exec(QStringLiteral("DELETE FROM WATCHOPRS WHERE rowid = ?"), {key});
+    store_.deleteRow(key);
     watchsorgu();
     etiketupdate();
 }
@@ -582,8 +574,7 @@ void TDM3::storeRow(int row)
                                        {name});
     bool ok = false;
     const int address = DBGrid_Simulasyon->item(row, AddressColumn)->text().trimmed().toInt(&ok);
-    dm_.D1.exec(QStringLiteral("UPDATE WATCHOPRS SET OPRKEY = ?, ADRES = ?, WATCHID = ? WHERE rowid = ?"),
-                {area.isValid() ? area.toInt() : 0, ok ? address : 0, AktifListeNo, key});
+    store_.setRow(key, area.isValid() ? area.toInt() : 0, ok ? address : 0);
     {
         const QSignalBlocker block(DBGrid_Simulasyon);
         filling_ = true;

@@ -3,6 +3,8 @@
 // (one TCPU73 per rack position) and the watch lists with their grid. The page refresh sets
 // the panels and the grid's value column from the simulator's block and writes nothing back.
 
+#include "plc/WatchListStore.h"
+
 #include <QObject>
 #include <QString>
 
@@ -60,7 +62,8 @@ public:
     // ---- The page's start toggle ----------------------------------------------------------
     // `siminit`: starts or stops the page's simulation by the toggle's state.
     void siminit();
-    // The page's side of every stop: spinner off, value column empty, toggle released.
+    // The page's side of every stop: value editor closed, spinner off, value column empty,
+    // toggle released.
     void stopped();
 
     // ---- Watch lists ----------------------------------------------------------------------
@@ -116,6 +119,7 @@ private:
     std::vector<GridBinding> gridBindings_;
     QWidget* page_;
     core::TDM1& dm_;
+    WatchListStore store_;
     SimulationRun& run_;
     platform::Prompts& prompts_;
     bool filling_ = false;

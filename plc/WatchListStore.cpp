@@ -81,4 +81,12 @@ QString WatchListStore::label(int area, int address)
         .toString();
 }
 
+QString WatchListStore::anyModelLabel(int area, int address)
+{
+    return db_
+        .scalar(QStringLiteral("SELECT DESCRIPTION FROM OPRDESCLISTE WHERE OPRTIPID = ? AND ADRES = ? ORDER BY rowid LIMIT 1"),
+                {area, address})
+        .toString();
+}
+
 } // namespace plc

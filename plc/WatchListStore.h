@@ -47,6 +47,8 @@ public:
     // The label of an operand (`etiketupdate`): DESCRIPTION of the OPRDESCLISTE row of the
     // controller model "1" with that area and address; empty when there is none.
     QString label(int area, int address);
+    // The same from the first row of any controller model (the simulation page's labels).
+    QString anyModelLabel(int area, int address);
 
 private:
     db::Database& db_;

@@ -5,11 +5,14 @@
 #include "WindowFixture.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderShapes.h"
+#include "ladder/OperandTable.h"
+#include "ladder/OperandTablePage.h"
 #include "plc/OperandValues.h"
 #include "plc/PlcActions.h"
 #include "plc/SimulationRun.h"
 #include "plc/TCPU73.h"
 #include "plc/TDM3.h"
+#include "plc/Tfrm_DegerEdit.h"
 #include "platform/canvas/DrawingCanvas.h"
 #include "platform/canvas/Layer.h"
 #include "platform/settings/SettingKeys.h"
@@ -19,10 +22,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -335,6 +340,136 @@ TEST_F(SimulationWindowTest, ToolBarStartDisablesTheConnectedPlcButtons)
     EXPECT_TRUE(b.AdvGlowButton15->isEnabled() && b.AdvGlowButton27->isEnabled());
     QTest::mouseClick(pageToggle(), Qt::LeftButton);
     EXPECT_FALSE(state.simulation);
+}
+
+} // namespace
+
+namespace {
+
+// While the simulation runs the value editor writes into the simulator's block: opened from a
+// ladder box, from a row of the operand grid and from a watch row of the simulation page.
+TEST_F(SimulationWindowTest, TheValueEditorWritesIntoTheRunningProgram)
+{
+    if (!haveGcc())
+        GTEST_SKIP() << "no gcc";
+    program();
+    showPage(MainFrame::EditorPage);
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    form->SimuLoop();
+    const std::vector<ladder::ElementShape*> e = elements();
+    const auto contact = std::find_if(e.begin(), e.end(), [](auto* s) { return s->KTipID == 2; });
+    ASSERT_NE(contact, e.end());
+    ASSERT_EQ((*contact)->box(0).LinkDeger.str(), "0");
+
+    // A click on the IP1 box.
+    const ladder::TKontakParametre& b = (*contact)->box(0);
+    const QPoint p = form->PanEkran->mapFromScene(QPointF((*contact)->Left() + b.left + 3, (*contact)->Top() + b.top + 3));
+    QTest::mousePress(form->PanEkran->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(form->PanEkran->viewport(), Qt::LeftButton, {}, p);
+    plc::TfrmDegerEdit& editor = form->frmDegerEdit();
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_FALSE(editor.PLCYaz);
+    EXPECT_EQ(editor.EditAlanNo, 4);
+    EXPECT_EQ(editor.EditEleman, 1);
+    EXPECT_EQ(editor.DegerMetni, "0");
+    ASSERT_TRUE(editor.bitPanel()->isVisibleTo(&editor));
+    editor.bitClick();
+    EXPECT_EQ(form->SimDegerVer(4, 1), "1") << "the bit reaches the block";
+    ASSERT_TRUE(waitFor([&] { return form->SimDegerVer(3, 1) == "1"; })) << "the program sets QP1";
+    form->SimuLoop();
+    EXPECT_TRUE((*contact)->LinkDurum);
+    EXPECT_FALSE(form->plc().link().writePending()) << "nothing for the command channel";
+
+    // A row of the operand grid: IP 1 again, the kind from the selected operand type.
+    ladder::OperandTablePage& page = form->operandPage();
+    int ipType = -1;
+    for (int i = 0; i < page.types().typeCount(); ++i)
+        if (page.types().type(i).OPRAD == "IP")
+            ipType = i;
+    ASSERT_GE(ipType, 0);
+    page.DBAdvGrid2->setCurrentIndex(page.types().index(ipType, 0));
+    form->DBAdvGrid2ClickCell(ipType);
+    int ipRow = -1;
+    for (int r = 0; r < page.rows().rowCount(); ++r)
+        if (page.rows().data(page.rows().index(r, 2), Qt::DisplayRole).toString() == "1")
+            ipRow = r;
+    ASSERT_GE(ipRow, 0);
+    editor.release();
+    form->DBAdvGrid1ClickCell(ipRow);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_FALSE(editor.ElemandanAcildi);
+    EXPECT_EQ(editor.DegerMetni, "1");
+    ASSERT_TRUE(editor.bitPanel()->isVisibleTo(&editor));
+    editor.bitClick();
+    EXPECT_EQ(form->SimDegerVer(4, 1), "0");
+    EXPECT_TRUE(waitFor([&] { return form->SimDegerVer(3, 1) == "0"; })) << "the program clears QP1";
+
+    QTest::mouseClick(simulate(), Qt::LeftButton);   // stop
+    EXPECT_FALSE(editor.isVisible()) << "the stop closes the editor";
+    // Without Simulate down the operand grid opens nothing.
+    form->DBAdvGrid1ClickCell(ipRow);
+    EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(SimulationWindowTest, AWatchRowValueClickWritesIntoTheRunningProgram)
+{
+    if (!haveGcc())
+        GTEST_SKIP() << "no gcc";
+    program();
+    showPage(MainFrame::SimulationPage);
+    plc::TDM3& page = form->dm3();
+    QTableWidget* grid = page.DBGrid_Simulasyon;
+    page.SimSatrEkle();
+    grid->item(0, 1)->setText("IP");   // IP 1
+    page.SimSatrEkle();
+    grid->item(1, 1)->setText("MI");   // MI 2
+    ASSERT_EQ(grid->item(1, 2)->text(), "2");
+    plc::TfrmDegerEdit& editor = form->frmDegerEdit();
+    auto clickValue = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 3)).center());
+    };
+    clickValue(0);
+    EXPECT_FALSE(editor.isVisible()) << "nothing while the simulation is off";
+
+    QTest::mouseClick(pageToggle(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    form->simulation().SimuLoop2();
+    ASSERT_EQ(grid->item(0, 3)->text(), "0");
+    clickValue(0);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_TRUE(editor.PLCYaz);
+    EXPECT_TRUE(editor.ElemandanAcildi);
+    EXPECT_EQ(editor.EditAlanNo, 4);
+    EXPECT_EQ(editor.EditEleman, 1);
+    EXPECT_EQ(editor.OperandAdi, "IP");
+    ASSERT_TRUE(editor.bitPanel()->isVisibleTo(&editor));
+    editor.bitClick();
+    EXPECT_EQ(form->SimDegerVer(4, 1), "1");
+    EXPECT_FALSE(form->plc().link().writePending()) << "the simulator, not the link";
+    ASSERT_TRUE(waitFor([&] { return form->SimDegerVer(3, 1) == "1"; })) << "the program sets QP1";
+    form->simulation().SimuLoop2();
+    EXPECT_EQ(grid->item(0, 3)->text(), "1");
+
+    // A number: typed into the numeric panel, Enter.
+    clickValue(1);
+    ASSERT_TRUE(editor.numberPanel()->isVisibleTo(&editor));
+    EXPECT_EQ(editor.EditAlanNo, 1);
+    EXPECT_EQ(editor.EditEleman, 2);
+    editor.edit()->setText("-1234");
+    editor.keypad("Enter");
+    EXPECT_EQ(form->SimDegerVer(1, 2), "-1234");
+    form->simulation().SimuLoop2();
+    EXPECT_EQ(grid->item(1, 3)->text(), "-1234");
+    // Text that is no whole number is refused and writes nothing.
+    prompts.expectMessage(text(4161));
+    editor.edit()->setText("1.5");
+    editor.keypad("Enter");
+    EXPECT_EQ(form->SimDegerVer(1, 2), "-1234");
+
+    QTest::mouseClick(pageToggle(), Qt::LeftButton);   // stop
+    EXPECT_FALSE(state.simulation);
+    EXPECT_FALSE(editor.isVisible());
 }
 
 } // namespace
