@@ -265,10 +265,8 @@ protected:
     void SetUp() override
     {
         ModuleBuildTest::SetUp();
-        if (!hostRunnerAvailable())
-            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
-        if (armMissing())
-            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        if (const char* missing = hostRunMissing())
+            GTEST_SKIP() << missing;
     }
     // A rung: IP[0] to the coil MB[900], so that the test sees when the ladder runs.
     void ladderRung()
