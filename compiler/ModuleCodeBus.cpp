@@ -27,6 +27,33 @@ void add(QStringList& out, const char* text)
     out << lines;
 }
 
+// The address and request code of the reply to a module's answer (the acknowledgement
+// while `ack`), before its data bytes.
+const char* kReplyHead = R"(
+   if (ack)
+   {
+    ROpCode=1;
+    reply[0]=0x5a;
+   }
+   else
+    reply[0]=i+1;
+   reply[1]=ROpCode;
+)";
+
+// Data bytes 2..5 of the reply: the four map bytes of the request code.
+const char* kReplyFourBytes = R"(
+   for (l=0;l<4;l++)
+    reply[2+l]=map[(ROpCode-1)*4+l];
+)";
+
+// The reply: its head, the data bytes `data`, then `rest` (the lines that close the module's block).
+void reply(QStringList& out, const char* data, const QStringList& rest = {})
+{
+    add(out, kReplyHead);
+    add(out, data);
+    out << rest;
+}
+
 // The reply of an accepted answer whose data are w map bytes for the request code in force;
 // `extra` is written into data byte w (the status byte of the 9-byte messages).
 const char* kHead = R"(
@@ -229,14 +256,9 @@ const char* kAnalog = R"(
      ROpCode=25;
     }
    }
-   if (ack)
-   {
-    ROpCode=1;
-    reply[0]=0x5a;
-   }
-   else
-    reply[0]=i+1;
-   reply[1]=ROpCode;
+)";
+
+const char* kAnalogReply = R"(
    reply[2]=map[(ROpCode-1)*2];
    reply[3]=map[(ROpCode-1)*2+1];
   }
@@ -266,17 +288,6 @@ const char* kThermocouple = R"(
      EXP_MAP_U8(map,148+4*c)=0;
     ROpCode=26+c;
    }
-   if (ack)
-   {
-    ROpCode=1;
-    reply[0]=0x5a;
-   }
-   else
-    reply[0]=i+1;
-   reply[1]=ROpCode;
-   for (l=0;l<4;l++)
-    reply[2+l]=map[(ROpCode-1)*4+l];
-  }
 )";
 
 // The PID families: `universal` selects the pair test and the value handling.
@@ -366,18 +377,6 @@ const char* kUniversalValues = R"(
 const char* kPidTail = R"(
     ROpCode=46+c;
    }
-   if (ack)
-   {
-    ROpCode=1;
-    reply[0]=0x5a;
-   }
-   else
-    reply[0]=i+1;
-   reply[1]=ROpCode;
-   for (l=0;l<4;l++)
-    reply[2+l]=map[(ROpCode-1)*4+l];
-   reply[6]=tunestart;
-  }
 )";
 
 const char* kLoadCell = R"(
@@ -392,18 +391,6 @@ const char* kLoadCell = R"(
     EXP_MAP_I32(map,32+4*c)=(int32_t)v;
     ROpCode=1;
    }
-   if (ack)
-   {
-    ROpCode=1;
-    reply[0]=0x5a;
-   }
-   else
-    reply[0]=i+1;
-   reply[1]=ROpCode;
-   for (l=0;l<4;l++)
-    reply[2+l]=map[(ROpCode-1)*4+l];
-   reply[6]=0;
-  }
 )";
 
 const char* kTail = R"(
@@ -442,16 +429,21 @@ QStringList runtime(const Frame& frame)
         add(out, kInputs16);
     if (has(Family::Digital8))
         add(out, kDigital8);
-    if (has(Family::Analog))
+    if (has(Family::Analog)) {
         add(out, kAnalog);
-    if (has(Family::Thermocouple))
+        reply(out, kAnalogReply);
+    }
+    if (has(Family::Thermocouple)) {
         add(out, kThermocouple);
+        reply(out, kReplyFourBytes, {QStringLiteral("  }")});
+    }
     if (has(Family::Pid)) {
         out << QStringLiteral("//termokupl ve PT modulu (PID)")
             << QStringLiteral("  if ((ids[i*2]==0) && ((ids[i*2+1]==9) || (ids[i*2+1]==11)) && (crc_fail[i]==0))");
         add(out, kPidHead);
         add(out, kPidValues);
         add(out, kPidTail);
+        reply(out, kReplyFourBytes, {QStringLiteral("   reply[6]=tunestart;"), QStringLiteral("  }")});
     }
     if (has(Family::Universal)) {
         out << QStringLiteral("//universal giris modulu")
@@ -459,9 +451,12 @@ QStringList runtime(const Frame& frame)
         add(out, kPidHead);
         add(out, kUniversalValues);
         add(out, kPidTail);
+        reply(out, kReplyFourBytes, {QStringLiteral("   reply[6]=tunestart;"), QStringLiteral("  }")});
     }
-    if (has(Family::LoadCell))
+    if (has(Family::LoadCell)) {
         add(out, kLoadCell);
+        reply(out, kReplyFourBytes, {QStringLiteral("   reply[6]=0;"), QStringLiteral("  }")});
+    }
     add(out, kTail);
     return out;
 }

@@ -4,11 +4,29 @@
 #include "ProjectFixture.h"
 #include "core/NewProject.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace testsupport {
+
+// Whether `done` holds within `ms` milliseconds, asked every 2 ms.
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 
 class BuildTest : public ProjectTest {
 public: // the ladder tables of the tests call the helpers

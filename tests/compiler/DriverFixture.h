@@ -76,18 +76,6 @@ protected:
     static bool haveGcc() { return !QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty(); }
 };
 
-inline bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // The simulator program of a build, run against a shared block of its own; stopped through
 // SB[101] when the object goes.
 class RunningSimulator {

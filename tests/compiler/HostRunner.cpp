@@ -1,5 +1,6 @@
 #include "HostRunner.h"
 
+#include "ControllerBuild.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -37,6 +38,15 @@ bool hostRunnerAvailable()
         return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }();
     return available;
+}
+
+const char* hostRunMissing()
+{
+    if (!hostRunnerAvailable())
+        return "no 32-bit host compiler (gcc-multilib)";
+    if (!haveCrossCompiler())
+        return "arm-none-eabi-gcc is missing";
+    return nullptr;
 }
 
 HostRun runOnHost(const QStringList& program, bool newerFamily, const QString& hooks, int scans)

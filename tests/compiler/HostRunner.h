@@ -22,6 +22,10 @@ struct HostRun {
 // Whether the host compiler can make 32-bit programs (gcc-multilib).
 bool hostRunnerAvailable();
 
+// Why a test that builds for the controller and runs the program on the host cannot run
+// here (no 32-bit host compiler, no cross compiler), or nullptr when it can.
+const char* hostRunMissing();
+
 // newerFamily: the program of a 500..600 build (driver services), else 271..300 (osapi).
 HostRun runOnHost(const QStringList& program, bool newerFamily, const QString& hooks, int scans);
 

@@ -93,6 +93,12 @@ protected:
     }
     void adres(int slot, int key, const QVariant& v) { setField(slot, key, "ADRES", v); }
     void tip(int slot, int key, int v) { setField(slot, key, "OPRTIPID", v); }
+    // Settings row `key` in use: its type and its operand.
+    void channel(int slot, int key, int type, const QVariant& address)
+    {
+        tip(slot, key, type);
+        adres(slot, key, address);
+    }
     void poweron(int slot, int key, const QString& v) { setField(slot, key, "POWERON", v); }
     void opr(int slot, int key, const QString& v) { setField(slot, key, "OPR", v); }
     void removeRow(int slot, int key)

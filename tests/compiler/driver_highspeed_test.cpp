@@ -3,6 +3,7 @@
 // host against the firmware harness, which records what reaches the firmware.
 
 #include "BuildFixture.h"
+#include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -75,20 +76,9 @@ protected:
     }
     compiler::BuildOutcome build(int revision, int kind = 0)
     {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(kind, s);
-        QStringList faults;
-        for (const compiler::Thata& t : driver.errors().entries())
-            faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
-        EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
-                               << faults.join(QLatin1Char('\n')).toStdString();
-        return r;
+        return expectBuilt(*dm, prompts, buildSetup(product, programFolder.path(), revision), kind);
     }
-    static bool armMissing() { return QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+    static bool armMissing() { return !haveCrossCompiler(); }
 
     // The pulse outputs, the counters with an output and the presets, with the encoders
     // (`encoders`) or with the input counters, which claim the same hardware.
@@ -218,10 +208,8 @@ protected:
     void SetUp() override
     {
         HighSpeedBuildTest::SetUp();
-        if (!hostRunnerAvailable())
-            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
-        if (armMissing())
-            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        if (const char* missing = hostRunMissing())
+            GTEST_SKIP() << missing;
     }
 };
 

@@ -4,6 +4,7 @@
 // simulator program run against its shared block.
 
 #include "BuildFixture.h"
+#include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -70,21 +71,9 @@ protected:
     }
     compiler::BuildOutcome build(int kind, int revision)
     {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(kind, s);
-        QStringList faults;
-        for (const compiler::Thata& t : driver.errors().entries())
-            faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
-        EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
-                               << faults.join(QLatin1Char('\n')).toStdString() << "\n"
-                               << r.programText.join(QLatin1Char('\n')).toStdString();
-        return r;
+        return expectBuilt(*dm, prompts, buildSetup(product, programFolder.path(), revision), kind);
     }
-    static bool armMissing() { return QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+    static bool armMissing() { return !haveCrossCompiler(); }
 
     // A project with every kind of these instructions that the family has, the procedures
     // and conversions also inside a called subprogram.
@@ -181,10 +170,8 @@ protected:
     void SetUp() override
     {
         InstructionBuildTest::SetUp();
-        if (!hostRunnerAvailable())
-            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
-        if (armMissing())
-            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        if (const char* missing = hostRunMissing())
+            GTEST_SKIP() << missing;
     }
     HostRun run(int revision, const QString& hooks, int scans)
     {
@@ -328,18 +315,6 @@ void harness_report(void)
 
 constexpr int kBlock = 30720;
 constexpr int kMI = 0x0000, kMF = 0x1000, kMB = 0x2000, kQP = 0x2680, kIP = 0x2A80, kMW = 0x4200, kCN = 0x3300;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The data block and conversion instructions at run time in the simulator, read from its
 // shared block.

@@ -3,6 +3,7 @@
 // the build scripts.
 
 #include "BuildFixture.h"
+#include "ControllerBuild.h"
 #include "compiler/BuildDriver.h"
 #include "compiler/ProjectImage.h"
 #include "core/ProjectChecksum.h"
@@ -67,14 +68,7 @@ protected:
                             QString::fromUtf8(values[i][0]), QString::fromUtf8(values[i][1]),
                             QString::fromUtf8(values[i][2]).toInt());
     }
-    compiler::BuildSetup setup(int revision = 0)
-    {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        return s;
-    }
+    compiler::BuildSetup setup(int revision = 0) { return buildSetup(product, programFolder.path(), revision); }
     // A stand-in compiler in front of PATH for the simulator script.
     void fakeCompiler(const QByteArray& body)
     {
@@ -89,18 +83,6 @@ protected:
     QString simFile(const char* name) const { return QDir(product.compSimDir()).filePath(QString::fromUtf8(name)); }
     QString text(int id) const { return dm->language.caption(core::TXT(id)); }
 };
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
 {

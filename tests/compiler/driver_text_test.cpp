@@ -4,6 +4,7 @@
 // simulator.
 
 #include "BuildFixture.h"
+#include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -65,17 +66,7 @@ protected:
     }
     compiler::BuildOutcome build(int kind, int revision)
     {
-        compiler::BuildSetup s;
-        s.revision = revision;
-        s.productFolder = product.root();
-        s.programFolder = programFolder.path();
-        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-        compiler::BuildOutcome r = driver.maincompiler(kind, s);
-        QStringList faults;
-        for (const compiler::Thata& t : driver.errors().entries())
-            faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
-        EXPECT_EQ(r.result, 1) << r.messages.join('\n').toStdString() << "\n" << faults.join('\n').toStdString() << "\n"
-                               << r.programText.join('\n').toStdString();
+        compiler::BuildOutcome r = expectBuilt(*dm, prompts, buildSetup(product, programFolder.path(), revision), kind);
         if (r.result != 1) {
             QFile f(QStringLiteral("/tmp/i21/demo.c"));
             if (f.open(QIODevice::WriteOnly))
@@ -83,7 +74,7 @@ protected:
         }
         return r;
     }
-    static bool armMissing() { return QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+    static bool armMissing() { return !haveCrossCompiler(); }
 
     // The serial text message of 20 columns on port 1, the line chosen by MI 7, with its
     // three kinds of variable on line 2.
@@ -136,10 +127,8 @@ protected:
     void SetUp() override
     {
         TextBuildTest::SetUp();
-        if (!hostRunnerAvailable())
-            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
-        if (armMissing())
-            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        if (const char* missing = hostRunMissing())
+            GTEST_SKIP() << missing;
     }
 };
 
@@ -177,18 +166,6 @@ void harness_report(void) {}
 }
 
 constexpr int kBlock = 30720;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The C macro runs in the simulator build; the alert, e-mail and serial kinds write nothing
 // there and need nothing.

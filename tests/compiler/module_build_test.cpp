@@ -26,12 +26,7 @@ protected:
 
     compiler::BuildOutcome build(int revision)
     {
-        compiler::BuildErrorList errors;
-        compiler::BuildOutcome r = runBuild(*dm, prompts, buildSetup(product, programFolder.path(), revision), 0, &errors);
-        EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
-                               << errorTexts(errors).toStdString() << "\n"
-                               << r.programText.join(QLatin1Char('\n')).toStdString();
-        return r;
+        return expectBuilt(*dm, prompts, buildSetup(product, programFolder.path(), revision));
     }
 
     // One module of every kind the older family serves, with channels and PIDs on.
@@ -49,25 +44,19 @@ protected:
         adres(an, 70, 40);
         const int tc0 = module(23);
         adres(tc0, 100, 0);
-        tip(tc0, 60, 21);
-        adres(tc0, 60, 310);
+        channel(tc0, 60, 21, 310);
         pidOn(tc0, 0, 320);
         const int tc1 = module(23);
-        tip(tc1, 61, 20);
-        adres(tc1, 61, 340);
+        channel(tc1, 61, 20, 340);
         pidOn(tc1, 1, 350);
         const int pt = module(26);
-        tip(pt, 60, 20);
-        adres(pt, 60, 370);
+        channel(pt, 60, 20, 370);
         const int u = module(28);
-        tip(u, 60, 12);
-        adres(u, 60, 380);
-        tip(u, 61, 3);
-        adres(u, 61, 381);
+        channel(u, 60, 12, 380);
+        channel(u, 61, 3, 381);
         pidOn(u, 1, 390);
         const int u2 = module(43);
-        tip(u2, 60, 1);
-        adres(u2, 60, 410);
+        channel(u2, 60, 1, 410);
         module(24);
         module(27);
         module(21);
@@ -101,8 +90,7 @@ TEST_F(ModuleBuildTest, RacksOfEveryKindBuildForBothFamilies)
     dm->D1.exec(QStringLiteral("DELETE FROM OPRDESCLISTE WHERE CPUMODEL <> '1'"));
     for (int model : {29, 30, 5, 24, 42, 41, 40, 25, 27, 28, 43, 20, 21, 22})
         module(model);
-    tip(10, 61, 4);
-    adres(10, 61, 200);
+    channel(10, 61, 4, 200);
     pidOn(10, 1, 210);
     {
         SCOPED_TRACE(550);
@@ -265,10 +253,8 @@ protected:
     void SetUp() override
     {
         ModuleBuildTest::SetUp();
-        if (!hostRunnerAvailable())
-            GTEST_SKIP() << "no 32-bit host compiler (gcc-multilib)";
-        if (armMissing())
-            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        if (const char* missing = hostRunMissing())
+            GTEST_SKIP() << missing;
     }
     // A rung: IP[0] to the coil MB[900], so that the test sees when the ladder runs.
     void ladderRung()
@@ -301,16 +287,13 @@ TEST_F(ModuleBusTest, IdentificationInputsOutputsAndValuesScanByScan)
     tip(an, 50, 22);
     adres(an, 70, 40);
     const int tc = module(23);
-    tip(tc, 60, 20);
-    adres(tc, 60, 360);
+    channel(tc, 60, 20, 360);
     adres(tc, 70, 41);
     pidOn(tc, 0, 450);
     const int u = module(28);
-    tip(u, 60, 4);
-    adres(u, 60, 370);
+    channel(u, 60, 4, 370);
     adres(u, 70, 42);
-    tip(u, 61, 12);
-    adres(u, 61, 371);
+    channel(u, 61, 12, 371);
     adres(u, 71, 43);
     const int lc = module(25);
     adres(lc, 10, 1);
@@ -490,8 +473,7 @@ TEST_F(ModuleBusTest, NewerFamilyMapReadBackWordByWord)
     adres(lc, 14, 60);
     module(23); // no layout
     const int u = module(43);
-    tip(u, 61, 12);
-    adres(u, 61, 77);
+    channel(u, 61, 12, 77);
     adres(u, 71, 78);
     pidOn(u, 1, 800);
     module(22);

@@ -186,8 +186,7 @@ TEST_F(ModuleCodeTest, ThermocoupleOfTheFirstRevision)
 {
     const int s = module(23);
     removeRow(s, 100); // no revision row: revision 0
-    tip(s, 62, 20);
-    adres(s, 62, 300);
+    channel(s, 62, 20, 300);
     pidOn(s, 2, 400);
     const QStringList t = older();
     ASSERT_TRUE(errors.empty()) << faults().join(QLatin1Char('\n')).toStdString();
@@ -211,18 +210,15 @@ TEST_F(ModuleCodeTest, ThermocoupleOfTheFirstRevision)
 TEST_F(ModuleCodeTest, PidMapsOfThermocouplePtAndUniversalModules)
 {
     const int tc = module(23);
-    tip(tc, 61, 20);
-    adres(tc, 61, 200);
+    channel(tc, 61, 20, 200);
     adres(tc, 71, 20);
     pidOn(tc, 1, 500);
     const int pt = module(26);
-    tip(pt, 60, 21);
-    adres(pt, 60, 210);
+    channel(pt, 60, 21, 210);
     removeRow(pt, 70);  // in use without an alarm row
     removeRow(pt, 100); // no revision row: revision 0
     const int u = module(28);
-    tip(u, 63, 3);
-    adres(u, 63, 220);
+    channel(u, 63, 3, 220);
     pidOn(u, 3, 600);
     const int u2 = module(43);
     tip(u2, 60, 12);

@@ -76,8 +76,7 @@ TEST_F(EarlyModuleTest, KindsWithoutSomeChannelsAndThermocoupleBehindDigital)
     module(21);
     module(5);
     const int tc = module(23);
-    tip(tc, 60, 22);
-    adres(tc, 60, 300);
+    channel(tc, 60, 22, 300);
     adres(tc, 62, 302); // channel 2 not in use: its operand is cleared with each answer
     module(22);
     const QStringList t = early();
@@ -125,8 +124,7 @@ TEST_F(EarlyBusTest, BuildsAndRunsOnTheBus)
     const int a = module(20);
     module(5);
     const int tc = module(23);
-    tip(tc, 60, 20);
-    adres(tc, 60, 300);
+    channel(tc, 60, 20, 300);
     module(24);
     module(21);
     module(22);

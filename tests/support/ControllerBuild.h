@@ -10,6 +10,9 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 #include <QString>
 
 namespace testsupport {
@@ -41,6 +44,22 @@ inline QString errorTexts(const compiler::BuildErrorList& errors)
     for (const compiler::Thata& t : errors.entries())
         out << t.text;
     return out.join(QLatin1Char('\n'));
+}
+
+// A build meant to succeed: a failure shows the driver's messages, its error list (KId:text)
+// and the program text.
+inline compiler::BuildOutcome expectBuilt(core::TDM1& dm, platform::Prompts& prompts, const compiler::BuildSetup& setup,
+                                          int kind = 0)
+{
+    compiler::BuildErrorList errors;
+    compiler::BuildOutcome r = runBuild(dm, prompts, setup, kind, &errors);
+    QStringList faults;
+    for (const compiler::Thata& t : errors.entries())
+        faults << QString::number(t.KId) + QLatin1Char(':') + t.text;
+    EXPECT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
+                           << faults.join(QLatin1Char('\n')).toStdString() << "\n"
+                           << r.programText.join(QLatin1Char('\n')).toStdString();
+    return r;
 }
 
 inline bool haveCrossCompiler() { return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
