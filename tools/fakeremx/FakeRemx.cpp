@@ -417,9 +417,9 @@ QByteArray FakeRemx::serve(Device& d, const QStringList& rest, const Request& re
         if (!m.hasMatch())
             return json("\"Status\":\"Error\",\"ErrorNo\":8");
         const QDate date(m.captured(6).toInt(), m.captured(5).toInt(), m.captured(4).toInt());
-        return json(ok + ",\"Hour\":" + m.captured(1).toUtf8() + ",\"Min\":" + m.captured(2).toUtf8()
-                    + ",\"Sec\":" + m.captured(3).toUtf8() + ",\"Day\":" + m.captured(4).toUtf8()
-                    + ",\"Mon\":" + m.captured(5).toUtf8() + ",\"Year\":" + m.captured(6).toUtf8()
+        auto n = [&m](int i) { return QByteArray::number(m.captured(i).toInt()); };
+        return json(ok + ",\"Hour\":" + n(1) + ",\"Min\":" + n(2) + ",\"Sec\":" + n(3) + ",\"Day\":" + n(4)
+                    + ",\"Mon\":" + n(5) + ",\"Year\":" + n(6)
                     + ",\"WDay\":" + QByteArray::number(date.isValid() ? date.dayOfWeek() % 7 : 0));
     }
     if (name == "settime") {
