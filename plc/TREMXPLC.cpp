@@ -354,7 +354,7 @@ void TREMXPLC::next()
     if (!usable) {
         // No service configured (or none that can be reached): nothing is sent.
         const QString key = Sunucu.isEmpty() ? QStringLiteral("NoREMXServer") : QStringLiteral("NoInternet");
-        QTimer::singleShot(0, this, [this, key] { finish(key); });
+        QTimer::singleShot(0, this, [this, key, request = job.key] { finish(request, key); });
         return;
     }
     QNetworkRequest request(url);
@@ -398,7 +398,7 @@ void TREMXPLC::finished()
         key = okKey(*running_, body);
     else
         key = ErrorKey(running_->key, body);
-    finish(key);
+    finish(running_->key, key);
 }
 
 QString TREMXPLC::okKey(const Job& job, const QByteArray& body)
@@ -439,8 +439,9 @@ QString TREMXPLC::okKey(const Job& job, const QByteArray& body)
     return ok;
 }
 
-void TREMXPLC::finish(const QString& key)
+void TREMXPLC::finish(const QString& request, const QString& key)
 {
+    SonIstek = request;
     running_.reset();
     current_ = nullptr;
     // The next request goes out before this answer is handled: a handler that waits in a

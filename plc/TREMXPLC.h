@@ -94,6 +94,7 @@ public:
     QByteArray GonderAkis;   // the image the next Download / FirmDownload sends
     QString InfoIP, InfoRevision, InfoFirmware;
     QString LadderDurumu;
+    QString SonIstek;        // the request key of the answer being handled
 
     // The operations.
     void PLCinfo();
@@ -140,7 +141,7 @@ private:
     void enqueue(Job job);
     void next();
     void finished();
-    void finish(const QString& key);
+    void finish(const QString& request, const QString& key);
     QString okKey(const Job& job, const QByteArray& body);
 
     QNetworkAccessManager* manager_ = nullptr;
