@@ -416,6 +416,10 @@ public:
     void remxprgdownload();
     void remxFirmwareownload();
     plc::RemxFlows& remxFlows() { return *remxFlows_; }
+    // The remote-service menu: Connect shows the remote PLC picker (help 1040).
+    void MenuItem20Click();
+    std::function<void(QDialog&)> showRemxModal;   // exec(); tests show the dialog instead
+    QToolButton* remoteButton_ = nullptr;
     plc::TREMXPLC& remx() { return *remx_; }
     quint32 CheckSumVer();
     void AdvGlowButton32Click();   // checksum compare

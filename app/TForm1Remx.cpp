@@ -8,13 +8,17 @@
 #include "plc/RemxFlows.h"
 #include "plc/TREMXPLC.h"
 #include "plc/Tfrm_DegerEdit.h"
+#include "plc/Tfrm_REMXPLCler.h"
+#include "core/Texts.h"
 #include "plc/Tfrm_WatchPen.h"
 #include "plc/TfrmDownloadProses.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 
 void TForm1::buildRemote()
@@ -67,8 +71,7 @@ void TForm1::buildRemote()
     };
     s.storePassword = [this](const QString& mac, const QString& password) {
         // The row of that MAC (any case) takes the new password, and so does the selection.
-        if (plcList_->find(mac))
-            plcList_->PLCPWKaydet(mac, password, QDateTime::currentDateTime());
+        plcList_->setPasswordOfMac(mac, password);
         plc_->password = password;
     };
     s.closePasswordDialog = [this] {
@@ -81,6 +84,21 @@ void TForm1::buildRemote()
     };
     s.builtImage = [this] { return lastBuild.abort ? QByteArray() : lastBuild.programImage; };
     s.pumpMessages = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    // The remote-service button of the PLC tool bar and its menu.
+    auto* layout = qobject_cast<QHBoxLayout*>(plcBar_->bar->layout());
+    remoteButton_ = new QToolButton(plcBar_->bar);
+    remoteButton_->setObjectName(QStringLiteral("remoteServiceButton"));
+    remoteButton_->setText(dm_.language.caption(core::TXT(686)));
+    remoteButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(remoteButton_);
+    QAction* connectItem = menu->addAction(dm_.language.caption(core::TXT(684)));
+    connectItem->setObjectName(QStringLiteral("MenuItem20"));
+    connect(connectItem, &QAction::triggered, this, [this] { MenuItem20Click(); });
+    remoteButton_->setMenu(menu);
+    if (layout)
+        layout->insertWidget(layout->count() - 1, remoteButton_);
+    showRemxModal = [](QDialog& d) { d.exec(); };
+
     connect(remx_.get(), &plc::TREMXPLC::answered, this, [this](const QString& key) { REMXCevapGeldi(key); });
 }
 
@@ -88,3 +106,23 @@ void TForm1::REMXCevapGeldi(const QString& key) { remxFlows_->REMXCevapGeldi(key
 void TForm1::Timer5Timer() { remxFlows_->Timer5Timer(); }
 void TForm1::remxprgdownload() { remxFlows_->remxprgdownload(); }
 void TForm1::remxFirmwareownload() { remxFlows_->remxFirmwareownload(); }
+
+void TForm1::MenuItem20Click()
+{
+    if (HelpGoster(1040) || state_.busy)
+        return;
+    if (remx_->Sunucu.isEmpty()) {
+        prompts_.message(dm_.language.caption(core::TXT(4200)), platform::Prompts::Icon::Warning);
+        return;
+    }
+    plc::Tfrm_REMXPLCler picker(this);
+    picker.FormShow(plcList_->rows(), dm_.language.caption(core::TXT(412)));
+    picker.onChoice = [this](const plc::PlcList::Row& row) {
+        state_.connectionTarget = QString::fromLatin1(plc::PlcActions::kRemote);
+        plc_->macAddress = row.mac;
+        plc_->password = row.password;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        remxFlows_->connectTo(row.mac, row.password);
+    };
+    showRemxModal(picker);
+}

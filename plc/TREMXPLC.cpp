@@ -225,8 +225,11 @@ TREMXPLC::TREMXPLC(QObject* parent)
 
 TREMXPLC::~TREMXPLC()
 {
-    if (current_)
+    // Nothing is answered any more: the owner is going away.
+    if (current_) {
+        disconnect(current_, nullptr, this, nullptr);
         current_->abort();
+    }
 }
 
 void TREMXPLC::SetHttpDefaults()
