@@ -36,6 +36,7 @@
 #include "plc/Discovery.h"
 #include "plc/Download.h"
 #include "plc/Upload.h"
+#include "plc/RemxFlows.h"
 #include "plc/PlcActions.h"
 #include "plc/OnlineLink.h"
 #include "plc/PlcList.h"

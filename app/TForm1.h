@@ -53,6 +53,8 @@ class Shape;
 }
 namespace plc {
 class Downloader;
+class RemxFlows;
+class TREMXPLC;
 class PlcActions;
 class PlcDiscovery;
 class OnlineLink;
@@ -408,6 +410,17 @@ public:
     // ---- PLC: download, upload and the settings dialogs ---------------------------------
     void ActDownloadExecute();
     void prgdownload();
+    // The remote web service: the answer handler, the queued step and the image senders.
+    void REMXCevapGeldi(const QString& key);
+    void Timer5Timer();
+    void remxprgdownload();
+    void remxFirmwareownload();
+    plc::RemxFlows& remxFlows() { return *remxFlows_; }
+    // The remote-service menu: Connect shows the remote PLC picker (help 1040).
+    void MenuItem20Click();
+    std::function<void(QDialog&)> showRemxModal;   // exec(); tests show the dialog instead
+    QToolButton* remoteButton_ = nullptr;
+    plc::TREMXPLC& remx() { return *remx_; }
     quint32 CheckSumVer();
     void AdvGlowButton32Click();   // checksum compare
     void AdvGlowButton23Click();   // upload (hidden)
@@ -508,6 +521,9 @@ private:
     plc::TfrmDegerEdit* frmDegerEdit_ = nullptr;
     plc::Tfrm_WatchPen* frmWatchPen_ = nullptr;
     void buildDownload();
+    void buildRemote();
+    std::unique_ptr<plc::TREMXPLC> remx_;
+    std::unique_ptr<plc::RemxFlows> remxFlows_;
     std::unique_ptr<plc::Downloader> downloader_;
     std::unique_ptr<plc::Upload> upload_;
     plc::TfrmDownloadProses* frmDownload_ = nullptr;

@@ -76,6 +76,7 @@ void TForm1::buildLink()
 
     connect(b.AdvGlowButton15, &QToolButton::clicked, this, [this] { Act_LinkExecute(); });
     connect(b.AdvGlowButton26, &QToolButton::clicked, this, [this] { AdvGlowButton26Click(); });
+    buildRemote();
 }
 
 plc::Tfrm_WatchPen& TForm1::frmWatchPen()

@@ -2,6 +2,7 @@
 // the discovery (plc/).
 #include "app/TForm1.h"
 
+#include "plc/RemxFlows.h"
 #include "plc/Discovery.h"
 #include "plc/Download.h"
 #include "plc/PlcActions.h"
@@ -149,7 +150,11 @@ void TForm1::buildDownload()
         b.image = lastBuild.programImage;
         return b;
     };
-    d.setProgramImage = [this](const QByteArray& image) { lastBuild.programImage = image; };
+    // A firmware image for the web service: sent only by the firmware flow, never as the program.
+    d.setProgramImage = [this](const QByteArray& image) {
+        if (remxFlows_)
+            remxFlows_->FirmwareImaji = image;
+    };
     d.projectChecksum = [this] { return ProjeChekSumVer(); };
 
     upload_ = std::make_unique<plc::Upload>(*plc_, dm_.language, prompts_,

@@ -91,4 +91,36 @@ void PlcList::rememberIp(const QString& mac, const QString& ip)
     db_.exec(QStringLiteral("update PLClist set SonIP = ? where MACadr = ?;"), {ip, mac});
 }
 
+std::vector<PlcList::Row> PlcList::rows()
+{
+    std::vector<Row> out;
+    if (!db_.isOpen() || !db_.hasTable(QString::fromLatin1(kTable)))
+        return out;
+    db::Query q = db_.query(QStringLiteral("select * from PLClist order by EklemeTarih desc, KId desc;"));
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const db::Row& r = q.row();
+        Row row;
+        row.KId = r.value(QStringLiteral("KId")).toLongLong();
+        row.mac = r.asString(QStringLiteral("MACadr"));
+        row.password = r.asString(QStringLiteral("PW"));
+        row.name = r.asString(QStringLiteral("PLCAD"));
+        row.notes = r.asString(QStringLiteral("PLCNOTLAR"));
+        row.added = r.value(QStringLiteral("EklemeTarih")).toDateTime();
+        out.push_back(row);
+    }
+    return out;
+}
+
+bool PlcList::setPasswordOfMac(const QString& mac, const QString& password)
+{
+    if (!db_.isOpen() || !db_.hasTable(QString::fromLatin1(kTable)))
+        return false;
+    const QVariant found = db_.scalar(QStringLiteral("select KId from PLClist where upper(MACadr) = upper(?);"), {mac});
+    if (!found.isValid())
+        return false;
+    db_.exec(QStringLiteral("update PLClist set PW = ? where upper(MACadr) = upper(?);"), {password, mac});
+    return true;
+}
+
 } // namespace plc

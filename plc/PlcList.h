@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace plc {
 
@@ -33,6 +34,15 @@ public:
     // `PLCPWKaydet`: the row of the MAC takes the password; without one a row is appended
     // with the password, the MAC and `now` as EklemeTarih.
     void PLCPWKaydet(const QString& mac, const QString& password, const QDateTime& now);
+    // Every row, newest first (the remote PLC picker and list).
+    struct Row {
+        qint64 KId = 0;
+        QString mac, password, name, notes;
+        QDateTime added;
+    };
+    std::vector<Row> rows();
+    // The rows of that MAC in any case take the password; false when there is none.
+    bool setPasswordOfMac(const QString& mac, const QString& password);
     // Remembers the address the stored password of that MAC went to (a row must exist).
     void rememberIp(const QString& mac, const QString& ip);
 

@@ -55,5 +55,9 @@ inline constexpr const char* kPlcNewFirmwareRebootWaitMs = "Plc/NewFirmwareReboo
 inline constexpr const char* kPlcPickerFirmwareWaitMs = "Plc/PickerFirmwareWaitMs";
 // How long the download channel waits for its greeting and its result line.
 inline constexpr const char* kPlcDownloadReplyTimeoutMs = "Plc/DownloadReplyTimeoutMs";
+// The remote PLC web service: its address with scheme, host and port (empty: no service, nothing
+// is sent) and how long one request may take, in ms.
+inline constexpr const char* kRemoteServiceUrl = "Network/RemoteServiceUrl";
+inline constexpr const char* kRemoteTimeoutMs = "Network/RemoteTimeoutMs";
 
 } // namespace platform::keys

@@ -50,6 +50,8 @@ const std::vector<KnownSetting>& table()
         {keys::kPlcNewFirmwareRebootWaitMs, 1000},
         {keys::kPlcPickerFirmwareWaitMs, 100},
         {keys::kPlcDownloadReplyTimeoutMs, 60000},
+        {keys::kRemoteServiceUrl, QString()},
+        {keys::kRemoteTimeoutMs, 10000},
     };
     return settings;
 }
