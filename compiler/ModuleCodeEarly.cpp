@@ -77,13 +77,7 @@ void ModulCompile2(QStringList& mainCode, db::Database& project, BuildErrorList&
         mainCode << QStringLiteral("//ModulSon");
         return;
     }
-    if (rack.size() > 17)
-        reader.fault(kTextRackSize, 0, {}, QString::number(rack.size() - 1));
-    for (int i = 0; i < rack.size(); ++i)
-        if (rack[i].slot != i) {
-            reader.fault(kTextRackGap, i);
-            break;
-        }
+    reader.checkRack(rack);
     QList<Early> mods;
     QStringList ids;
     int offset = 0;

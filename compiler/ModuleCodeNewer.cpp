@@ -178,13 +178,7 @@ void ModulCompile5_NewCPU(QStringList& mainCode, QStringList& initCode, db::Data
     QStringList map;
     QStringList filters;
     NewerMap m(map, filters, reader);
-    if (rack.size() > 17)
-        reader.fault(kTextRackSize, 0, {}, QString::number(rack.size() - 1));
-    for (int i = 0; i < rack.size(); ++i)
-        if (rack[i].slot != i) {
-            reader.fault(kTextRackGap, i);
-            break;
-        }
+    reader.checkRack(rack);
     if (!reader.failed())
         for (int s = 1; s < rack.size(); ++s) {
             const int model = rack[s].model;

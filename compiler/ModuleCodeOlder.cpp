@@ -259,6 +259,27 @@ QString commandWord(ModuleReader& reader, const ModuleRows& rows, int c, bool pi
     return QStringLiteral("((MB[") + K(*a1) + QStringLiteral("] & 1) << 16) | (MI[") + K(*a2) + QStringLiteral("] & 0xFFFF);");
 }
 
+// The PID settings written while SB[1]: the three gains and the set value of each channel,
+// then the command words from `commandOffset` on.
+void pidSettings(QStringList& out, MapWriter& w, ModuleReader& reader, const ModuleRows& rows,
+                 const std::array<Channel, 4>& ch, int commandOffset)
+{
+    out << QStringLiteral("\tif (SB[1])") << QStringLiteral("\t{");
+    for (int c = 0; c < 4; ++c) {
+        for (int j = 0; j < 3; ++j) {
+            const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 2 + j), QStringLiteral("MF")) : std::nullopt;
+            out << w.head("float", 36 + 16 * c + 4 * j) + QStringLiteral(" = ") +
+                       (a ? QStringLiteral("MF[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
+        }
+        const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 5), QStringLiteral("MI")) : std::nullopt;
+        out << w.head("int32_t", 48 + 16 * c) + QStringLiteral(" = ") +
+                   (a ? QStringLiteral("MI[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
+    }
+    for (int c = 0; c < 4; ++c)
+        out << w.head("int32_t", commandOffset + 4 * c) + QStringLiteral(" = ") + commandWord(reader, rows, c, ch[c].pid);
+    out << QStringLiteral("\t}");
+}
+
 void thermocoupleMap(QStringList& out, ModuleReader& reader, int n)
 {
     const int s = n + 1;
@@ -284,20 +305,7 @@ void thermocoupleMap(QStringList& out, ModuleReader& reader, int n)
     for (int c = 0; c < 4; ++c)
         w.pointer(164 + 4 * c, ch[c].pid ? w.at(rows, pidKey(c, 1), "MB") : std::nullopt);
     out << QStringLiteral("\t}");
-    out << QStringLiteral("\tif (SB[1])") << QStringLiteral("\t{");
-    for (int c = 0; c < 4; ++c) {
-        for (int j = 0; j < 3; ++j) {
-            const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 2 + j), QStringLiteral("MF")) : std::nullopt;
-            out << w.head("float", 36 + 16 * c + 4 * j) + QStringLiteral(" = ") +
-                       (a ? QStringLiteral("MF[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
-        }
-        const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 5), QStringLiteral("MI")) : std::nullopt;
-        out << w.head("int32_t", 48 + 16 * c) + QStringLiteral(" = ") +
-                   (a ? QStringLiteral("MI[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
-    }
-    for (int c = 0; c < 4; ++c)
-        out << w.head("int32_t", 100 + 4 * c) + QStringLiteral(" = ") + commandWord(reader, rows, c, ch[c].pid);
-    out << QStringLiteral("\t}");
+    pidSettings(out, w, reader, rows, ch, 100);
 }
 
 // Thermocouple and PT modules with PID (type = code - 19), the universal modules (type as
@@ -367,20 +375,7 @@ void pidMap(QStringList& out, ModuleReader& reader, int model, int n)
     for (int c = 0; c < 4; ++c)
         value(100 + 4 * c, c, 13);
     out << QStringLiteral("\t}");
-    out << QStringLiteral("\tif (SB[1])") << QStringLiteral("\t{");
-    for (int c = 0; c < 4; ++c) {
-        for (int j = 0; j < 3; ++j) {
-            const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 2 + j), QStringLiteral("MF")) : std::nullopt;
-            out << w.head("float", 36 + 16 * c + 4 * j) + QStringLiteral(" = ") +
-                       (a ? QStringLiteral("MF[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
-        }
-        const std::optional<int> a = ch[c].pid ? reader.address(rows, pidKey(c, 5), QStringLiteral("MI")) : std::nullopt;
-        out << w.head("int32_t", 48 + 16 * c) + QStringLiteral(" = ") +
-                   (a ? QStringLiteral("MI[") + K(*a) + QStringLiteral("];") : QStringLiteral("0;"));
-    }
-    for (int c = 0; c < 4; ++c)
-        out << w.head("int32_t", 180 + 4 * c) + QStringLiteral(" = ") + commandWord(reader, rows, c, ch[c].pid);
-    out << QStringLiteral("\t}");
+    pidSettings(out, w, reader, rows, ch, 180);
 }
 
 } // namespace
@@ -393,13 +388,7 @@ void ModulCompile4(QStringList& mainCode, db::Database& project, BuildErrorList&
         mainCode << QStringLiteral(" SI[55] = 5;");
         return;
     }
-    if (rack.size() > 17)
-        reader.fault(kTextRackSize, 0, {}, QString::number(rack.size() - 1));
-    for (int i = 0; i < rack.size(); ++i)
-        if (rack[i].slot != i) {
-            reader.fault(kTextRackGap, i);
-            break;
-        }
+    reader.checkRack(rack);
     if (reader.failed())
         return;
 

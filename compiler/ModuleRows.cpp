@@ -220,6 +220,17 @@ int ModuleReader::newerInputFilter(int address)
     return int(*v);
 }
 
+void ModuleReader::checkRack(const QList<RackRow>& rack)
+{
+    if (rack.size() > 17)
+        fault(kTextRackSize, 0, {}, QString::number(rack.size() - 1));
+    for (int i = 0; i < rack.size(); ++i)
+        if (rack[i].slot != i) {
+            fault(kTextRackGap, i);
+            break;
+        }
+}
+
 void ModuleReader::fault(core::TextId id, int slot, const QString& key, const QString& value)
 {
     failed_ = true;

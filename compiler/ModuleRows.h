@@ -81,6 +81,9 @@ public:
     // number, 1 when empty, not a whole number or missing.
     int newerInputFilter(int address);
 
+    // The faults of a rack that no family builds: more than 16 modules, a slot out of order
+    // (the first only).
+    void checkRack(const QList<RackRow>& rack);
     // A fault of the rack: the text `id` with the slot, the key and the value.
     void fault(core::TextId id, int slot, const QString& key = {}, const QString& value = {});
     bool failed() const { return failed_; }

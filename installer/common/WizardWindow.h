@@ -4,6 +4,8 @@
 // first-show step that runs once.
 
 #include <QList>
+#include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +41,17 @@ protected:
     // A button of a row; its caption is phrase `phraseNo` (see buttonPhrase).
     QPushButton* addButton(QBoxLayout* row, const QString& name, int phraseNo, std::function<void()> onClick);
     static int buttonPhrase(const QPushButton* button);
+    // The progress page `page` shown, `run` started, `bar` from 0 to the run's steps and the
+    // timer that makes the steps started.
+    template <class Run>
+    void startSteps(int page, Run& run, QProgressBar* bar, QTimer* stepTimer)
+    {
+        tabgec(page);
+        run.start();
+        bar->setRange(0, run.progressMaximum());
+        bar->setValue(0);
+        stepTimer->start();
+    }
 
     QTabWidget* PageControl1 = nullptr;
     QList<QLabel*> pageText_;      // the label of each page, by page number

@@ -175,11 +175,7 @@ void TForm1::startInstalling()
                          platform::Prompts::Icon::Error);
         return;
     }
-    tabgec(3);
-    run_->start();
-    ProgressBar1->setRange(0, run_->progressMaximum());
-    ProgressBar1->setValue(0);
-    Timer1->start();
+    startSteps(3, *run_, ProgressBar1, Timer1);
 }
 
 void TForm1::Yukle()

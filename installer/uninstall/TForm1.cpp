@@ -173,11 +173,7 @@ void TForm1::startRemoval()
         end();
         return;
     }
-    tabgec(3);
-    run_->start();
-    ProgressBar1->setRange(0, run_->progressMaximum());
-    ProgressBar1->setValue(0);
-    Timer2->start();
+    startSteps(3, *run_, ProgressBar1, Timer2);
 }
 
 void TForm1::Yukle()

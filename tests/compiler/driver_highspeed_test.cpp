@@ -2,6 +2,7 @@
 // controller families through the cross toolchain to an image, and the programs run on the
 // host against the firmware harness, which records what reaches the firmware.
 
+#include "BoxArgs.h"
 #include "BuildFixture.h"
 #include "ControllerBuild.h"
 #include "HostRunner.h"
@@ -23,21 +24,6 @@
 using namespace testsupport;
 
 namespace {
-
-struct Arg {
-    const char* area; // "#" for a constant
-    const char* address;
-};
-using Args = QList<Arg>; // P1 first
-
-int oprid(const char* area)
-{
-    static const char* const areas[] = {"MI", "MF", "QP", "IP", "MB", "SB", "TM", "TV", "SI", "CN", "MW"};
-    for (int i = 0; i < 11; ++i)
-        if (QLatin1String(area) == QLatin1String(areas[i]))
-            return i + 1;
-    return 0;
-}
 
 // Driver request codes of the newer family's headers.
 constexpr int kHsoInit = 0x400, kHsoStart = 0x401, kHsocStart = 0x402, kHsoStop = 0x403;

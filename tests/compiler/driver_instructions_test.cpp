@@ -3,6 +3,7 @@
 // toolchain to an image, the programs run on the host against the firmware harness, and the
 // simulator program run against its shared block.
 
+#include "BoxArgs.h"
 #include "BuildFixture.h"
 #include "ControllerBuild.h"
 #include "HostRunner.h"
@@ -26,21 +27,6 @@
 using namespace testsupport;
 
 namespace {
-
-struct Arg {
-    const char* area; // "#" for a constant
-    const char* address;
-};
-using Args = QList<Arg>; // P1 first
-
-int oprid(const char* area)
-{
-    static const char* const areas[] = {"MI", "MF", "QP", "IP", "MB", "SB", "TM", "TV", "SI", "CN", "MW"};
-    for (int i = 0; i < 11; ++i)
-        if (QLatin1String(area) == QLatin1String(areas[i]))
-            return i + 1;
-    return 0;
-}
 
 class InstructionBuildTest : public BuildTest {
 protected:

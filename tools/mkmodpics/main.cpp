@@ -7,6 +7,8 @@
 // height of the rack's picture row. The front shows the model name, a row of status lights
 // and the terminal strips; each kind of module has its own body colour.
 
+#include "common/PictureTool.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,43 +24,25 @@
 
 namespace {
 
+using namespace picturetool;
+
 struct Model {
     int id = 0;
     QString name;
     int tip = 0;
 };
 
-[[noreturn]] void fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
-
 std::vector<Model> readModels(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        fail(QStringLiteral("%1: cannot read the file").arg(path));
-    QTextStream in(&f);
-    QStringList names;
     std::vector<Model> models;
-    int lineNo = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (names.isEmpty()) {
-            for (const QString& c : cells)
-                names << c.section(QLatin1Char(':'), 0, 0);
-            continue;
-        }
-        if (cells.size() != names.size())
-            fail(QStringLiteral("%1:%2: %3 cells, expected %4").arg(path).arg(lineNo).arg(cells.size()).arg(names.size()));
+    for (const TableRow& row : readTable(path)) {
         Model m;
         bool okId = false, okTip = false;
-        m.id = cells.value(int(names.indexOf(QStringLiteral("MODELID")))).toInt(&okId);
-        m.tip = cells.value(int(names.indexOf(QStringLiteral("TIP")))).toInt(&okTip);
-        m.name = cells.value(int(names.indexOf(QStringLiteral("MODELAD"))));
+        m.id = row.value(QStringLiteral("MODELID")).toInt(&okId);
+        m.tip = row.value(QStringLiteral("TIP")).toInt(&okTip);
+        m.name = row.value(QStringLiteral("MODELAD"));
         if (!okId || !okTip)
-            fail(QStringLiteral("%1:%2: MODELID and TIP must be numbers").arg(path).arg(lineNo));
+            fail(QStringLiteral("%1:%2: MODELID and TIP must be numbers").arg(path).arg(row.line));
         models.push_back(m);
     }
     return models;
@@ -144,30 +128,12 @@ int run(const QString& catalogueDir, const QString& outDir, const QString& stamp
         fail(QStringLiteral("cannot create %1").arg(outDir));
     for (const Model& m : models) {
         const QString file = QDir(outDir).filePath(QStringLiteral("m%1.png").arg(m.id, 3, 10, QLatin1Char('0')));
-        if (!picture(m).save(file, "PNG"))
-            fail(QStringLiteral("cannot write %1").arg(file));
+        save(picture(m), file);
     }
-    QFile f(stamp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot write %1").arg(stamp));
-    f.write(QByteArray::number(qsizetype(models.size())) + " module pictures\n");
+    writeStamp(stamp, QByteArray::number(qsizetype(models.size())) + " module pictures\n");
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: mkmodpics <catalogue folder> <output folder> <stamp file>\n");
-        return 2;
-    }
-    try {
-        return run(args[1], args[2], args[3]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mkmodpics: %s\n", e.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return picturetool::toolMain(argc, argv, "mkmodpics", run); }

@@ -9,6 +9,8 @@
 //   k<kid>_icon.png                                 24x24
 // A vertical link gets only its icon. White is the transparent colour of every picture.
 
+#include "common/PictureTool.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using namespace picturetool;
 
 // Geometry shared with the element painting: the rung (and the wire stubs the painter adds
 // outside the picture) runs at y 50..51; boxes sit in rows at top 1, 33 and 65, each with its
@@ -55,43 +59,7 @@ struct Box {
     bool visible = true;
 };
 
-[[noreturn]] void fail(const QString& message)
-{
-    throw std::runtime_error(message.toStdString());
-}
-
-// Rows of a TAB separated file: comment and empty lines skipped, the first other line the header.
-std::vector<QMap<QString, QString>> readTable(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        fail(QStringLiteral("%1: cannot read the file").arg(path));
-    std::vector<QMap<QString, QString>> rows;
-    QStringList names;
-    int lineNo = 0;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList cells = line.split(QLatin1Char('\t'));
-        if (names.isEmpty()) { // the header: name or name:Type per column
-            for (const QString& c : cells)
-                names << c.section(QLatin1Char(':'), 0, 0);
-            continue;
-        }
-        if (cells.size() != names.size())
-            fail(QStringLiteral("%1:%2: %3 cells, expected %4").arg(path).arg(lineNo).arg(cells.size()).arg(names.size()));
-        QMap<QString, QString> row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names[i], cells[i]);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-int number(const QMap<QString, QString>& row, const QString& column, const QString& where)
+int number(const TableRow& row, const QString& column, const QString& where)
 {
     bool ok = false;
     const int v = row.value(column).toInt(&ok);
@@ -327,12 +295,6 @@ QImage iconPicture(const Symbol& s)
     return img;
 }
 
-void save(const QImage& img, const QString& path)
-{
-    if (!img.save(path, "PNG"))
-        fail(QStringLiteral("cannot write %1").arg(path));
-}
-
 int run(const QString& catalogue, const QString& outDir, const QString& stamp)
 {
     const QString symbolsPath = catalogue + QStringLiteral("/pictures/symbols.tsv");
@@ -370,27 +332,10 @@ int run(const QString& catalogue, const QString& outDir, const QString& stamp)
         save(symbolPicture(s, b, State::Off), base + QStringLiteral("_red.png"));
         written += 3;
     }
-    QFile f(stamp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot write %1").arg(stamp));
-    f.write(QByteArray::number(written) + " pictures\n");
+    writeStamp(stamp, QByteArray::number(written) + " pictures\n");
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: mkpics <catalogue folder> <output folder> <stamp file>\n");
-        return 2;
-    }
-    try {
-        return run(args[1], args[2], args[3]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "mkpics: %s\n", e.what());
-        return 1;
-    }
-}
+int main(int argc, char** argv) { return picturetool::toolMain(argc, argv, "mkpics", run); }
