@@ -280,17 +280,7 @@ bool Downloader::directProgram()
                 button(text(210));
             } else {
                 plc_.state().firmwareRevision = limits.ComPort;
-                cmd.drain();
-                cmd.sendLine(QStringLiteral("firmware disable"));
-                cmd.sendLine(QStringLiteral("reboot"));
-                plc_.bekle(timing_.newRebootWaitMs);
-                cmd.drop();
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                plc_.PLCButonAyarla();
-                caption(text(287) + QString::number(firmware.size()));
-                progress(false);
-                button(text(210));
-                log_.setBusyCursor(false);
+                firmwareDone(QStringLiteral("firmware disable"), timing_.newRebootWaitMs, firmware.size());
                 return false;   // the program is not downloaded after a newer firmware
             }
         }
@@ -488,19 +478,25 @@ bool Downloader::firmwareUpdate()
         failedFirmware();
         return false;
     }
+    firmwareDone(newer ? QStringLiteral("firmware disable") : QStringLiteral("program disable"), timing_.pickerWaitMs,
+                 firmware.size());
+    return true;
+}
+
+void Downloader::firmwareDone(const QString& disableLine, int rebootWaitMs, qsizetype size)
+{
     CommandChannel& cmd = plc_.channel();
     cmd.drain();
-    cmd.sendLine(newer ? QStringLiteral("firmware disable") : QStringLiteral("program disable"));
+    cmd.sendLine(disableLine);
     cmd.sendLine(QStringLiteral("reboot"));
-    plc_.bekle(timing_.pickerWaitMs);
+    plc_.bekle(rebootWaitMs);
     cmd.drop();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     plc_.PLCButonAyarla();
-    caption(text(287) + QString::number(firmware.size()));
+    caption(text(287) + QString::number(size));
     progress(false);
     button(text(210));
     log_.setBusyCursor(false);
-    return true;
 }
 
 // ---- Checksum compare ----------------------------------------------------------------------

@@ -136,6 +136,9 @@ private:
     void progress(bool on);
     void logLine(const QString& t);
     void failedFirmware();
+    // After a firmware was sent: its disable line, the reboot and its wait, the channel
+    // dropped, the buttons and the window's closing state.
+    void firmwareDone(const QString& disableLine, int rebootWaitMs, qsizetype size);
 
     bool webFirmwareFromFile();     // algorithm 1
     bool webProgram();              // algorithm 2
