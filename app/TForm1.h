@@ -418,6 +418,8 @@ public:
     plc::RemxFlows& remxFlows() { return *remxFlows_; }
     // The remote-service menu: Connect shows the remote PLC picker (help 1040).
     void MenuItem20Click();
+    // The remote PLC list editor (help 1040).
+    void MenuItem22Click();
     std::function<void(QDialog&)> showRemxModal;   // exec(); tests show the dialog instead
     QToolButton* remoteButton_ = nullptr;
     plc::TREMXPLC& remx() { return *remx_; }

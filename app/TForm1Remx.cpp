@@ -9,6 +9,9 @@
 #include "plc/TREMXPLC.h"
 #include "plc/Tfrm_DegerEdit.h"
 #include "plc/Tfrm_REMXPLCler.h"
+#include "plc/Tfrm_REMXPLCListe.h"
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
 #include "core/Texts.h"
 #include "plc/Tfrm_WatchPen.h"
 #include "plc/TfrmDownloadProses.h"
@@ -94,6 +97,9 @@ void TForm1::buildRemote()
     QAction* connectItem = menu->addAction(dm_.language.caption(core::TXT(684)));
     connectItem->setObjectName(QStringLiteral("MenuItem20"));
     connect(connectItem, &QAction::triggered, this, [this] { MenuItem20Click(); });
+    QAction* listItem = menu->addAction(dm_.language.caption(core::TXT(683)));
+    listItem->setObjectName(QStringLiteral("MenuItem22"));
+    connect(listItem, &QAction::triggered, this, [this] { MenuItem22Click(); });
     remoteButton_->setMenu(menu);
     if (layout)
         layout->insertWidget(layout->count() - 1, remoteButton_);
@@ -125,4 +131,14 @@ void TForm1::MenuItem20Click()
         remxFlows_->connectTo(row.mac, row.password);
     };
     showRemxModal(picker);
+}
+
+void TForm1::MenuItem22Click()
+{
+    if (HelpGoster(1040) || state_.busy)
+        return;
+    plc::Tfrm_REMXPLCListe editor(*plcList_, dm_.language, prompts_,
+                                  settings_.text(QString::fromLatin1(platform::keys::kDefaultUploadPassword)), this);
+    editor.FormShow();
+    showRemxModal(editor);
 }

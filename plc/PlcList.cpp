@@ -123,4 +123,31 @@ bool PlcList::setPasswordOfMac(const QString& mac, const QString& password)
     return true;
 }
 
+qint64 PlcList::addRow(const QString& defaultMac, const QString& password, const QDateTime& now)
+{
+    ensure();
+    // Inserted first, then named after the key it was given.
+    const qint64 kid = db_.insert(QString::fromLatin1(kTable),
+                                  {QStringLiteral("MACadr"), QStringLiteral("PW"), QStringLiteral("EklemeTarih")},
+                                  {defaultMac, password, db::dateTimeText(now)});
+    db_.exec(QStringLiteral("update PLClist set PLCAD = ? where KId = ?;"), {QStringLiteral("PLC %1").arg(kid), kid});
+    return kid;
+}
+
+void PlcList::setColumn(qint64 kid, const QString& column, const QString& value)
+{
+    static const QStringList editable = {QStringLiteral("PLCAD"), QStringLiteral("MACadr"), QStringLiteral("PW"),
+                                         QStringLiteral("PLCNOTLAR")};
+    if (!editable.contains(column) || !db_.isOpen())
+        return;
+    db_.exec(QStringLiteral("update PLClist set %1 = ? where KId = ?;").arg(column), {value, kid});
+}
+
+void PlcList::removeRow(qint64 kid)
+{
+    if (!db_.isOpen() || !db_.hasTable(QString::fromLatin1(kTable)))
+        return;
+    db_.exec(QStringLiteral("delete from PLClist where KId = ?;"), {kid});
+}
+
 } // namespace plc

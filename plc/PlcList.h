@@ -43,6 +43,12 @@ public:
     std::vector<Row> rows();
     // The rows of that MAC in any case take the password; false when there is none.
     bool setPasswordOfMac(const QString& mac, const QString& password);
+    // The list editor: a new row named "PLC <KId>" with the default MAC and `password`
+    // (creates the file when missing); its KId.
+    qint64 addRow(const QString& defaultMac, const QString& password, const QDateTime& now);
+    // One editable column (PLCAD, MACadr, PW, PLCNOTLAR) of the row takes the value.
+    void setColumn(qint64 kid, const QString& column, const QString& value);
+    void removeRow(qint64 kid);
     // Remembers the address the stored password of that MAC went to (a row must exist).
     void rememberIp(const QString& mac, const QString& ip);
 

@@ -7,6 +7,7 @@
 #include "plc/RemxFlows.h"
 #include "plc/TREMXPLC.h"
 #include "plc/Tfrm_REMXPLCler.h"
+#include "plc/Tfrm_REMXPLCListe.h"
 #include "core/Texts.h"
 #include "platform/settings/SettingKeys.h"
 
@@ -88,6 +89,33 @@ TEST_F(RemoteWindowTest, NoServiceSaysSoAndSendsNothing)
     prompts.expectMessage(text(4200));
     form->MenuItem20Click();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(server->requests().isEmpty());
+}
+
+TEST_F(RemoteWindowTest, ListItemOpensTheEditorOverThePlcList)
+{
+    start(false);
+    form->PLCPWKaydet(kMac, "9052");
+    auto* button = form->findChild<QToolButton*>("remoteServiceButton");
+    ASSERT_TRUE(button);
+    QAction* item = button->menu()->findChild<QAction*>("MenuItem22");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), text(683));
+    int shown = 0;
+    form->showRemxModal = [&](QDialog& d) {
+        auto* editor = qobject_cast<plc::Tfrm_REMXPLCListe*>(&d);
+        ASSERT_TRUE(editor);
+        d.show();
+        ++shown;
+        EXPECT_EQ(editor->windowTitle(), text(707));
+        ASSERT_EQ(editor->model().rowCount(), 1);
+        EXPECT_EQ(editor->model().data(editor->model().index(0, plc::RemxListModel::Mac), Qt::DisplayRole).toString(), kMac);
+        QTest::mouseClick(editor->AddButton, Qt::LeftButton);
+        EXPECT_EQ(editor->model().rowCount(), 2);
+        QTest::mouseClick(editor->CloseButton, Qt::LeftButton);
+    };
+    item->trigger();
+    EXPECT_EQ(shown, 1);
     EXPECT_TRUE(server->requests().isEmpty());
 }
 
