@@ -84,7 +84,9 @@ public:
     static constexpr int kMI = 0x0000, kMF = 0x1000, kMB = 0x2000, kTM = 0x2400, kQP = 0x2680, kIP = 0x2A80,
                          kSB = 0x2E80, kSI = 0x2F00;
 
-    explicit RunningSimulator(const QString& program)
+    // Maps a block of its own; `start` then runs the program on it. Values written before
+    // the start are there at the program's first scan.
+    RunningSimulator()
         : name_("/talo_sim_" + std::to_string(getpid()) + "_" + std::to_string(++serial()))
     {
         shm_unlink(name_.c_str());
@@ -97,26 +99,43 @@ public:
                 block_ = static_cast<volatile unsigned char*>(b);
         }
         close(fd);
+    }
+    explicit RunningSimulator(const QString& program) : RunningSimulator() { start(program); }
+    ~RunningSimulator()
+    {
+        stop();
+        if (block_)
+            munmap(const_cast<unsigned char*>(block_), kBlock);
+        shm_unlink(name_.c_str());
+    }
+    // Starts the program on the block; true once it runs (SB[101] set).
+    bool start(const QString& program)
+    {
         if (!block_)
-            return;
+            return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name_));
         process_.setProcessEnvironment(env);
         process_.start(program, {});
         started_ = process_.waitForStarted(5000) && waitFor([this] { return block_[kSB + 101] == 1; }, 5000);
+        return started_;
     }
-    ~RunningSimulator()
+    // Asks the program to end (SB[101] cleared); true when it ended by itself, else it is killed.
+    bool stop()
     {
+        if (process_.state() == QProcess::NotRunning)
+            return true;
         if (block_)
             block_[kSB + 101] = 0;
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(1000);
-        }
-        if (block_)
-            munmap(const_cast<unsigned char*>(block_), kBlock);
-        shm_unlink(name_.c_str());
+        if (process_.waitForFinished(3000))
+            return true;
+        process_.kill();
+        process_.waitForFinished(1000);
+        return false;
     }
+    bool mapped() const { return block_ != nullptr; }
+    // The block as plain memory, for the tests that lay out values of their own.
+    unsigned char* raw() const { return const_cast<unsigned char*>(block_); }
     bool started() const { return started_; }
     volatile unsigned char& byte(int at) { return block_[at]; }
     int32_t mi(int n) const

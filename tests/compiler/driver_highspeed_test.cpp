@@ -4,6 +4,7 @@
 
 #include "BoxArgs.h"
 #include "BuildFixture.h"
+#include "DriverFixture.h"
 #include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -305,7 +304,6 @@ TEST_F(HighSpeedHostTest, NewerFamilyCounterOnAnInput)
 
 // ---- the software pulse output in the simulator -------------------------------------------
 
-constexpr int kBlock = 30720;
 constexpr int kQP = 0x2680, kIP = 0x2A80, kSB = 0x2E80;
 
 // Period 1000 ticks, duty 250 per thousand, shortest phase 10: about 250 ms on and 750 ms off
@@ -322,22 +320,12 @@ TEST_F(HighSpeedBuildTest, SimulatorSoftwarePulseOutput)
     const compiler::BuildOutcome r = build(0, 1);
     ASSERT_EQ(r.result, 1);
 
-    const std::string name = "/talo_sim_pwm_" + std::to_string(getpid());
-    shm_unlink(name.c_str());
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, kBlock), 0);
-    auto* block = static_cast<unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    close(fd);
-    ASSERT_NE(block, MAP_FAILED);
+    testsupport::RunningSimulator sim;
+    ASSERT_TRUE(sim.mapped());
+    unsigned char* block = sim.raw();
     auto vb = [&](int at) { return static_cast<volatile unsigned char*>(block)[at]; };
 
-    QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
-    sim.setProcessEnvironment(env);
-    sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo")), {});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo"))));
     block[kIP + 0] = 1;
 
     // The lengths of the phases of QP40 after its first switch-on, sampled every millisecond.
@@ -373,14 +361,7 @@ TEST_F(HighSpeedBuildTest, SimulatorSoftwarePulseOutput)
     QThread::msleep(50);
     EXPECT_EQ(vb(kQP + 40), 0);
 
-    block[kSB + 101] = 0;
-    EXPECT_TRUE(sim.waitForFinished(3000));
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(1000);
-    }
-    munmap(block, kBlock);
-    shm_unlink(name.c_str());
+    EXPECT_TRUE(sim.stop());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "BoxArgs.h"
 #include "BuildFixture.h"
+#include "DriverFixture.h"
 #include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
@@ -20,8 +21,6 @@
 
 #include <functional>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -299,7 +298,6 @@ void harness_report(void)
 
 // ---- the simulator program ------------------------------------------------------------
 
-constexpr int kBlock = 30720;
 constexpr int kMI = 0x0000, kMF = 0x1000, kMB = 0x2000, kQP = 0x2680, kIP = 0x2A80, kMW = 0x4200, kCN = 0x3300;
 
 // The data block and conversion instructions at run time in the simulator, read from its
@@ -325,14 +323,9 @@ TEST_F(InstructionBuildTest, SimulatorRunsTheDataInstructions)
     const compiler::BuildOutcome r = build(1, 0);
     ASSERT_EQ(r.result, 1);
 
-    const std::string name = "/talo_sim_data_" + std::to_string(getpid());
-    shm_unlink(name.c_str());
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, kBlock), 0);
-    auto* block = static_cast<unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    close(fd);
-    ASSERT_NE(block, MAP_FAILED);
+    testsupport::RunningSimulator sim;
+    ASSERT_TRUE(sim.mapped());
+    unsigned char* block = sim.raw();
     auto vb = [&](int at) { return static_cast<volatile unsigned char*>(block)[at]; };
     auto mi = [&](int n) { int32_t v; memcpy(&v, block + kMI + 4 * n, 4); return v; };
     auto mw = [&](int n) { uint16_t v; memcpy(&v, block + kMW + 2 * n, 2); return v; };
@@ -355,12 +348,7 @@ TEST_F(InstructionBuildTest, SimulatorRunsTheDataInstructions)
     for (int i = 20; i < 23; ++i)
         block[kQP + i] = 1;
 
-    QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
-    sim.setProcessEnvironment(env);
-    sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo")), {});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo"))));
     block[kIP + 1] = 1;
     EXPECT_TRUE(waitFor([&] { return mi(10) == 1 && mi(30) != 0; }, 3000));
     EXPECT_TRUE(waitFor([&] { return mi(30) == 100; }, 3000)) << mi(30); // the filter settles on its input
@@ -394,14 +382,7 @@ TEST_F(InstructionBuildTest, SimulatorRunsTheDataInstructions)
     EXPECT_TRUE(waitFor([&] { return mi(20) == 0; }, 2000));
     EXPECT_EQ(vb(kCN + 3), 0);
 
-    block[0x2E80 + 101] = 0;
-    EXPECT_TRUE(sim.waitForFinished(3000));
-    if (sim.state() != QProcess::NotRunning) {
-        sim.kill();
-        sim.waitForFinished(1000);
-    }
-    munmap(block, kBlock);
-    shm_unlink(name.c_str());
+    EXPECT_TRUE(sim.stop());
 }
 
 } // namespace

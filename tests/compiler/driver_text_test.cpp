@@ -4,6 +4,7 @@
 // simulator.
 
 #include "BuildFixture.h"
+#include "DriverFixture.h"
 #include "ControllerBuild.h"
 #include "HostRunner.h"
 #include "compiler/BuildDriver.h"
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -165,7 +164,6 @@ void harness_report(void) {}
         << h.output.join('\n').toStdString();
 }
 
-constexpr int kBlock = 30720;
 
 // The C macro runs in the simulator build; the alert, e-mail and serial kinds write nothing
 // there and need nothing.
@@ -185,35 +183,18 @@ TEST_F(TextBuildTest, SimulatorRunsTheCMacro)
     ASSERT_EQ(r.result, 1);
     EXPECT_FALSE(r.SaatGerekli);
 
-    const std::string name = "/talo_sim_text_" + std::to_string(getpid());
-    shm_unlink(name.c_str());
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, kBlock), 0);
-    auto* block = static_cast<unsigned char*>(mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-    close(fd);
-    ASSERT_NE(block, MAP_FAILED);
+    testsupport::RunningSimulator sim;
+    ASSERT_TRUE(sim.mapped());
+    unsigned char* block = sim.raw();
     auto mi = [&](int n) {
         int32_t v;
         memcpy(&v, const_cast<const unsigned char*>(block) + 4 * n, 4);
         return v;
     };
-    QProcess sim;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORN_SIM_SHMEM"), QString::fromStdString(name));
-    sim.setProcessEnvironment(env);
-    sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo")), {});
-    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo"))));
     EXPECT_EQ(mi(3), 0);
     static_cast<volatile unsigned char*>(block)[0x2A80 + 1] = 1; // IP 1 on
     EXPECT_TRUE(waitFor([&] { return mi(3) == 1000; }, 5000)) << mi(3);
-    static_cast<volatile unsigned char*>(block)[0x2E80 + 101] = 1; // SB 101 asks the program to stop
-    if (!sim.waitForFinished(3000)) {
-        sim.kill();
-        sim.waitForFinished(1000);
-    }
-    munmap(block, kBlock);
-    shm_unlink(name.c_str());
 }
 
 } // namespace
