@@ -42,26 +42,10 @@ int addElements(canvas::Layer* layer, int count)
     int row = 0;
     for (; added < count; ++row) {
         const int y = LabelOffset + RowPitch * row;
-        for (int c = 0; c < 7 && added < count; ++c, ++added) {
-            auto* e = new TSCDKontakShort;
-            const int x = XOrigin + CellPitch * c;
-            e->setBounds(x, y, x + CellWidth, y + RowHeight);
-            e->setParSayisi(1);
-            fillBox(e->Parametreler[0], 11, 4, added);
-            e->LinkAktif = true;
-            e->LinkDurum = added % 2;
-            layer->addShape(e);
-        }
+        for (int c = 0; c < 7 && added < count; ++c, ++added)
+            layer->addShape(benchshapes::contactElement(c, y, added));
         if (added < count) {
-            auto* e = new TSCDKontak;
-            const int x = XOrigin + CellPitch * 7;
-            e->setBounds(x, y, x + 2 * CellWidth, y + RowHeight);
-            e->setParSayisi(3);
-            fillBox(e->Parametreler[0], 4, 4, added);
-            fillBox(e->Parametreler[1], 4, 40, added + 1);
-            fillBox(e->Parametreler[2], 80, 40, added + 2);
-            e->LinkAktif = true;
-            layer->addShape(e);
+            layer->addShape(benchshapes::boxElement(y, added));
             ++added;
         }
     }

@@ -46,25 +46,9 @@ struct Subprogram {
         int n = 0;
         for (int row = 0; row < rows; ++row) {
             const int y = LabelOffset + RowPitch * row;
-            for (int c = 0; c < 7; ++c, ++n) {
-                auto* e = new TSCDKontakShort;
-                const int x = XOrigin + CellPitch * c;
-                e->setBounds(x, y, x + CellWidth, y + RowHeight);
-                e->setParSayisi(1);
-                fillBox(e->Parametreler[0], 11, 4, n);
-                e->LinkAktif = true;
-                e->LinkDurum = n % 2;
-                layer->addShape(e);
-            }
-            auto* e = new TSCDKontak;
-            const int x = XOrigin + CellPitch * 7;
-            e->setBounds(x, y, x + 2 * CellWidth, y + RowHeight);
-            e->setParSayisi(3);
-            fillBox(e->Parametreler[0], 4, 4, n);
-            fillBox(e->Parametreler[1], 4, 40, n + 1);
-            fillBox(e->Parametreler[2], 80, 40, n + 2);
-            e->LinkAktif = true;
-            layer->addShape(e);
+            for (int c = 0; c < 7; ++c, ++n)
+                layer->addShape(benchshapes::contactElement(c, y, n));
+            layer->addShape(benchshapes::boxElement(y, n));
             ++n;
         }
         const int height = rows * RowPitch + LabelOffset;
