@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace installer {
 
@@ -289,12 +290,27 @@ bool SetupRun::ShortCutYap(const QString& target, const QString& icon, const QSt
     return platform::writeDesktopLink(QDir(folder).filePath(name + QStringLiteral(".desktop")), link, error);
 }
 
-QString SetupRun::writeDefLng(const QString& languageDatabase, int language, const QString& password)
+QString SetupRun::writeDefLng(const QString& languageDatabase, int language, const QStringList& passwords)
 {
     if (languageDatabase.isEmpty())
         return QStringLiteral("The package installs no language database.");
     try {
-        db::Database d = db::Database::open(languageDatabase, password);
+        QStringList keys = passwords;
+        keys.removeAll(QString());
+        keys.removeDuplicates();
+        if (keys.isEmpty())
+            keys << QString();
+        std::optional<db::Database> opened;
+        for (int i = 0; !opened; ++i) {
+            try {
+                opened = db::Database::open(languageDatabase, keys.at(i));
+            } catch (const db::Error& e) {
+                // Another key is tried only where this one did not fit.
+                if (e.cause() != db::Error::Cause::NotADatabase || i + 1 == keys.size())
+                    throw;
+            }
+        }
+        db::Database& d = *opened;
         if (!d.scalar(QStringLiteral("SELECT count(*) FROM GenelAyar")).toInt())
             d.exec(QStringLiteral("INSERT INTO GenelAyar (DefLng) VALUES (?)"), {language});
         else

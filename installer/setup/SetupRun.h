@@ -58,9 +58,10 @@ public:
     // the shortcut step.
     void resume() { registered_ = false; }
 
-    // Writes DefLng into the first GenelAyar row of a language database; the message, or
-    // empty on success.
-    static QString writeDefLng(const QString& languageDatabase, int language, const QString& password);
+    // Writes DefLng into the first GenelAyar row of a language database, opened with the
+    // first of `passwords` that opens it (the settings' password, then the key the package
+    // ships it with); the message, or empty on success.
+    static QString writeDefLng(const QString& languageDatabase, int language, const QStringList& passwords);
 
     const Roots& roots() const { return roots_; }
     QString packageFolder() const { return packageFolder_; }

@@ -157,6 +157,20 @@ inline void makeSmallPackage(const QString& folder, const QList<FileSpec>& files
     p.close();
 }
 
+// The package at `path` with `column` taken out of `table` (the table made again without it).
+inline void dropColumn(const QString& path, const QString& table, const QString& column)
+{
+    db::Database d = db::Database::open(path, kPassword);
+    QStringList kept;
+    for (const db::Column& c : d.columns(table))
+        if (c.name != column)
+            kept << c.name;
+    d.exec(QStringLiteral("CREATE TABLE shrunk AS SELECT %1 FROM %2").arg(kept.join(","), table));
+    d.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    d.exec(QStringLiteral("ALTER TABLE shrunk RENAME TO %1").arg(table));
+    d.close();
+}
+
 inline std::unique_ptr<platform::ScriptedPrompts> scriptedPrompts()
 {
     auto p = std::make_unique<platform::ScriptedPrompts>();
