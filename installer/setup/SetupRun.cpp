@@ -49,6 +49,7 @@ void SetupRun::start()
     IptalIstendi = false;
     registered_ = false;
     progress_ = 0;
+    traces_ = SetupTraces();
     CalistirYolu.clear();
     DilVT1Yolu.clear();
     DilVT2Yolu.clear();
@@ -114,6 +115,7 @@ SetupRun::Status SetupRun::Yukle()
             }
             return linkStep();
         default:
+            traces_.write(registry_);
             return Status::Done;
         }
     }
@@ -135,6 +137,7 @@ SetupRun::Status SetupRun::rootStep()
 {
     const QString root = roots_.root(SatirSayaci + 1);
     // The shell folders themselves (~/.local/opt) may be missing on a fresh account.
+    traces_.noteNew(root);
     if (!makeFolder(root, true))
         return fail({text("Klasör oluşturulamadı: ", "The folder cannot be made: ") + root});
     ++SatirSayaci;
@@ -150,6 +153,7 @@ SetupRun::Status SetupRun::folderStep()
     if (!skip) {
         if (!folder.ok())
             return fail({folder.error});
+        traces_.noteNew(folder.path);
         if (!makeFolder(folder.path, false))
             return fail({text("Klasör oluşturulamadı: ", "The folder cannot be made: ") + folder.path});
     }
@@ -174,6 +178,7 @@ SetupRun::Status SetupRun::fileStep()
         else if (special == SpecialRow::Language2)
             DilVT2Yolu = target.path;
         if (row.OverWrite == 0 || !QFileInfo::exists(target.path)) {
+            traces_.noteNewFolderOf(target.path);
             if (!copyFileKeepingMode(source.path, target.path))
                 return copyFailure(source.path, target.path);
         }
@@ -220,6 +225,7 @@ SetupRun::Status SetupRun::linkStep()
                                             "ise bilgisayarınız yeniden açıp-kapatınız."),
                              QStringLiteral("TaloSoft yüklenemedi!")});
             QString error;
+            traces_.noteNew(folder.path);
             if (!ShortCutYap(target.path, iconCopy.path, row.ikonad, folder.path, &error))
                 return fail({error});
         }
@@ -234,17 +240,20 @@ void SetupRun::regkyt()
     using platform::Hive;
     const QString notice = phrases_.LangVer(kRightsNoticePhrase);
     const QString maker = phrases_.LangVer(kMakerNamePhrase);
+    traces_.noteNew(registry_.hiveFile(Hive::LocalMachine));
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("DisplayName"), kDisplayName);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("UninstallString"), uninstallerOf(roots_));
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Comments"), notice);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Contact"), maker);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Publisher"), maker);
+    traces_.write(registry_);
 }
 
 bool SetupRun::RegisterFileType(const QString& extension, const QString& program)
 {
     using platform::Hive;
     const QString type = extension + QStringLiteral("file");
+    traces_.noteNew(registry_.hiveFile(Hive::ClassesRoot));
     registry_.writeString(Hive::ClassesRoot, QLatin1Char('.') + extension, {}, type);
     registry_.writeString(Hive::ClassesRoot, type + QStringLiteral("\\DefaultIcon"), {}, program + QStringLiteral(",0"));
     registry_.writeString(Hive::ClassesRoot, type + QStringLiteral("\\shell\\open\\command"), {},
@@ -270,12 +279,27 @@ bool SetupRun::RegisterFileType(const QString& extension, const QString& program
             }
         }
     }
+    for (const QString& file : {platform::mimePackageFile(a), platform::openerFile(a), platform::mimeIconFile(a),
+                                platform::mimeAppsFile()})
+        if (!file.isEmpty())
+            traces_.noteNew(file);
+    // What the desktop's tools generate from these files.
+    const QStringList toolFolders = {QDir(platform::dataHome()).filePath(QStringLiteral("mime")),
+                                     QDir(platform::dataHome()).filePath(QStringLiteral("applications"))};
+    QList<QStringList> before;
+    for (const QString& folder : toolFolders)
+        before << SetupTraces::entries(folder);
     QString error;
-    if (!platform::registerFileAssociation(a, &error)) {
+    const bool registered = platform::registerFileAssociation(a, &error);
+    if (registered)
+        platform::notifyAssociationsChanged();
+    for (int i = 0; i < toolFolders.size(); ++i)
+        traces_.noteNewEntries(toolFolders.at(i), before.at(i));
+    traces_.write(registry_);
+    if (!registered) {
         failure_ = {error};
         return false;
     }
-    platform::notifyAssociationsChanged();
     return true;
 }
 

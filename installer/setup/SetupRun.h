@@ -7,6 +7,7 @@
 #include "installer/common/PackageDatabase.h"
 #include "installer/common/PackageRules.h"
 #include "installer/common/Registration.h"
+#include "installer/common/SetupTraces.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,8 @@ public:
 
     const Roots& roots() const { return roots_; }
     QString packageFolder() const { return packageFolder_; }
+    // What this run made that was not there before (kept in the uninstall entry).
+    const SetupTraces& traces() const { return traces_; }
 
 private:
     Status fail(const QStringList& messages);
@@ -88,6 +91,7 @@ private:
     bool registered_ = false;
     int progress_ = 0;
     QStringList failure_;
+    SetupTraces traces_;
 };
 
 } // namespace installer

@@ -9,6 +9,7 @@
 #include "platform/prompts/ScriptedPrompts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,6 +63,18 @@ private:
     QTemporaryDir dir_;
     std::vector<Saved> saved_;
 };
+
+// Every folder and file below `folder` (hidden ones too), as paths relative to it, sorted.
+inline QStringList fileList(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
 
 inline void writeFile(const QString& path, const QByteArray& content, QFile::Permissions mode = {})
 {

@@ -64,6 +64,7 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
         p.close();
     }
 
+    const QStringList before = fileList(account.path());
     setup::Options o;
     o.packageFolder = pkg;
     o.folders = account.folders();
@@ -135,5 +136,6 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
     for (const QString& gone : {r1, r2, r3, first.CT, account.dataHome() + "/applications/talosoft.desktop"})
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     EXPECT_FALSE(registry.keyExists(platform::Hive::LocalMachine, installer::kUninstallKey));
+    EXPECT_EQ(fileList(account.path()).join("\n").toStdString(), before.join("\n").toStdString());
     EXPECT_EQ(prompts->failures(), QStringList());
 }
