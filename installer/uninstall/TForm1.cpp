@@ -111,6 +111,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     Timer1->stop();
     Timer2->stop();
+    ended_ = true;
     removeOwnCopy();
     WizardWindow::closeEvent(event);
 }
