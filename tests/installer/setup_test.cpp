@@ -1,5 +1,6 @@
 #include "InstallerFixture.h"
 
+#include "installer/common/Guarded.h"
 #include "installer/common/Launcher.h"
 #include "installer/setup/TForm1.h"
 #include "platform/process/ProcessSnapshot.h"
@@ -455,6 +456,37 @@ TEST_F(SetupTest, LeadingSeparatorsInTargetsInstallTheSameFiles)
     EXPECT_TRUE(QFileInfo(account.root1() + "/data/sub/b.txt").isFile());
     EXPECT_TRUE(QFileInfo(account.root3() + "/Tools/App.desktop").isFile());
     EXPECT_EQ(w->run()->CalistirYolu, account.root2() + "/bin/app");
+}
+
+// A database error in a handler is shown and the wizard goes on where it was; what escapes a
+// handler all the same is shown by the application object instead of ending the program.
+TEST_F(SetupTest, ADatabaseErrorInAHandlerIsShownAndTheWizardGoesOn)
+{
+    make();
+    auto w = window(2);
+    click(*w, "btnDilOnay");
+    click(*w, "btnIleri1");
+    {
+        // The package loses a table while the wizard has it open.
+        db::Database d = db::Database::open(pkg + "/Davazov.vpk", kPassword);
+        d.exec("DROP TABLE ikonlar");
+    }
+    prompts->expectMessage("ikonlar");
+    click(*w, "btnIleri2");
+    EXPECT_EQ(w->currentPage(), 2);
+    EXPECT_FALSE(w->timer()->isActive());
+    click(*w, "btnIptal2");
+    click(*w, "btnEvet5");
+    click(*w, "btnBitir6");
+    EXPECT_TRUE(w->ended());
+
+    prompts->expectMessage("no such table: gone");
+    EXPECT_FALSE(installer::runGuarded(prompts.get(), [] {
+        throw db::Error("no such table: gone");
+        return true;
+    }));
+    EXPECT_TRUE(installer::runGuarded(prompts.get(), [] { return true; }));
+    EXPECT_EQ(prompts->remaining(), 0);
 }
 
 } // namespace

@@ -282,6 +282,22 @@ TEST_F(UninstallTest, AFailedSelfCopyIsShownAndLeavesTheInstallationAlone)
     EXPECT_FALSE(w.ended());
     EXPECT_TRUE(launcher.starts.isEmpty());
     EXPECT_EQ(readFile(account.root2() + "/Davazov.vpk"), installed);
+
+    // The package copied, the program not: the private folder goes with what was put there.
+    const QString privateFolder = account.path("run/private");
+    o.makePrivateFolder = [&] {
+        QDir().mkpath(privateFolder);
+        return privateFolder;
+    };
+    o.programFile = account.root2() + "/no such program";
+    uninstall::TForm1 w2(o, launcher, *prompts, registry);
+    w2.show();
+    prompts->expectMessage("no such program Kopyalanamadı");
+    w2.Timer1Timer();
+    EXPECT_EQ(prompts->remaining(), 0);
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    EXPECT_TRUE(launcher.starts.isEmpty());
+    EXPECT_EQ(readFile(account.root2() + "/Davazov.vpk"), installed);
 }
 
 // The copy's private folder goes on every way out: "no" on the confirmation page, a cancel
