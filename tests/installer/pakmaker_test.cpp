@@ -216,9 +216,14 @@ TEST_F(PakmakerTest, AFailedOpenAfterAGoodOneLeavesTheButtonsOff)
     const QString noColumn = pkg + "/nocolumn.vpk";
     installer::PackageDatabase::create(noColumn, kPassword).close();
     dropColumn(noColumn, "dosyalar", "OverWrite");
+    const QStringList before = fileList(pkg);
+    const QByteArray file = readFile(noColumn);
     prompts->expectOpenFile(noColumn);
     prompts->expectMessage("OverWrite");
     QTest::mouseClick(button(*w, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(fileList(pkg), before);
+    EXPECT_EQ(readFile(noColumn), file);
+    EXPECT_TRUE(prompts->shown().constLast().contains("The installation package cannot be read"));
     for (const char* name : {"Button2", "Button3", "Button4", "Button5", "Button6"})
         EXPECT_FALSE(button(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(w->findChild<QLineEdit*>("Edit1")->text().isEmpty());
