@@ -336,6 +336,20 @@ InstallResult installShippedData(const QString& shippedFolder, const ProductFold
                 } catch (const db::Error& e) {
                     targetProblem = e.message();
                 }
+                // A sound copy still keyed as shipped (an installer put it there) takes the
+                // settings' password, keeping everything in it.
+                if (!targetProblem.isEmpty() && password != defaultPassword) {
+                    opened.reset();
+                    if (databaseProblem(target, defaultPassword, spec.requiredTables).isEmpty()) {
+                        {
+                            db::Database d = db::Database::open(target, defaultPassword);
+                            d.rekey(password);
+                        }
+                        opened = db::Database::open(target, password);
+                        targetProblem = databaseProblem(*opened, target, spec.requiredTables);
+                        result.rekeyed << spec.fileName;
+                    }
+                }
             }
             if (!targetProblem.isEmpty()) {
                 opened.reset();

@@ -2,7 +2,8 @@
 // Bringing the shipped database files and build files into the product folder.
 //
 // A missing file is copied (and re-keyed when the settings give another password than the
-// one the shipped files are keyed with). A copy whose data version is older than the
+// one the shipped files are keyed with); a copy placed there keyed as shipped (by the
+// installer) is re-keyed the same way, keeping its content. A copy whose data version is older than the
 // shipped one, or of the same version but other content, gets the shipped tables, keeping
 // what the program itself writes there. A shipped file is checked (it opens with its key,
 // holds its tables, passes the engine's quick check) before anything is taken from it. A
@@ -56,6 +57,7 @@ QString defaultPasswordFor(KeyKind key);
 struct InstallResult {
     QStringList copied;     // file names copied because they were missing
     QStringList upgraded;   // file names whose shipped tables were replaced
+    QStringList rekeyed;    // file names of copies keyed as shipped that took the settings' password
     QStringList errors;     // messages, one per file that could not be brought up to date
     // A shipped file that failed its check: the file and why (text 2443).
     QList<QPair<QString, QString>> damagedShipped;

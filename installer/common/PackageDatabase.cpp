@@ -3,6 +3,9 @@
 #include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace installer {
 
 QString packagePassword(const platform::Settings& settings)
@@ -46,12 +49,76 @@ void PackageDatabase::createSchema(db::Database& d)
     tx.commit();
 }
 
+QStringList PackageDatabase::columnNames(const QString& table)
+{
+    static const QHash<QString, QStringList> columns = {
+        {QStringLiteral("dosyalar"), {QStringLiteral("Dosyano"), QStringLiteral("DosyaAd"), QStringLiteral("OrjPath"),
+                                      QStringLiteral("HedefPath"), QStringLiteral("HedefLocation"), QStringLiteral("DilNo"),
+                                      QStringLiteral("RunAtfinish"), QStringLiteral("OverWrite")}},
+        {QStringLiteral("anadata"), {QStringLiteral("ProgFilesPath"), QStringLiteral("AppDataPath"),
+                                     QStringLiteral("StartMenuPath"), QStringLiteral("SeciliDil"), QStringLiteral("Uninstall")}},
+        {QStringLiteral("Dizinler"), {QStringLiteral("DizinAd"), QStringLiteral("TargetPath"), QStringLiteral("Uzunluk")}},
+        {QStringLiteral("ikonlar"), {QStringLiteral("ikonad"), QStringLiteral("dosyano"), QStringLiteral("ikonresimyer"),
+                                     QStringLiteral("kokpath"), QStringLiteral("ekpath"), QStringLiteral("Dilno")}},
+        {QStringLiteral("diller"), {QStringLiteral("ID_Dil"), QStringLiteral("Dilad")}},
+        {QStringLiteral("ifadeler"), {QStringLiteral("DilNo"), QStringLiteral("ifade"), QStringLiteral("ifadeNo")}},
+    };
+    return columns.value(table);
+}
+
+MissingPart::MissingPart(const QString& path, const QString& table, const QString& column)
+    : db::Error(column.isEmpty()
+                    ? QStringLiteral("%1 is no installation package: the table %2 is missing").arg(path, table)
+                    : QStringLiteral("%1 is no installation package: the table %2 has no column %3").arg(path, table, column),
+                path),
+      table_(table), column_(column)
+{
+}
+
+QString unreadablePackageMessage(const QString& path, const db::Error& error)
+{
+    QString turkish, english;
+    if (const auto* missing = dynamic_cast<const MissingPart*>(&error)) {
+        if (missing->column().isEmpty()) {
+            turkish = QStringLiteral("%1 tablosu yok.").arg(missing->table());
+            english = QStringLiteral("the table %1 is missing.").arg(missing->table());
+        } else {
+            turkish = QStringLiteral("%1 tablosunda %2 sütunu yok.").arg(missing->table(), missing->column());
+            english = QStringLiteral("the table %1 has no column %2.").arg(missing->table(), missing->column());
+        }
+    } else if (!QFileInfo(path).isFile()) {
+        turkish = QStringLiteral("dosya bulunamadı.");
+        english = QStringLiteral("the file is missing.");
+    } else if (error.cause() == db::Error::Cause::NotADatabase || QFileInfo(path).size() == 0) {
+        turkish = QStringLiteral("dosya başka bir parolayla şifrelenmiş ya da bir veritabanı değil.");
+        english = QStringLiteral("the file is keyed with another password, or it is no database.");
+    } else if (error.cause() == db::Error::Cause::Damaged) {
+        turkish = QStringLiteral("dosya bozuk.");
+        english = QStringLiteral("the file is damaged.");
+    } else {
+        turkish = english = error.message();
+    }
+    const QString file = QDir::toNativeSeparators(path);
+    return QStringLiteral("Kurulum paketi okunamıyor: %1\nNeden: %2\n\nThe installation package cannot be read: %1\n"
+                          "Reason: %3")
+        .arg(file, turkish, english);
+}
+
 PackageDatabase PackageDatabase::open(const QString& path, const QString& password)
 {
     PackageDatabase p(db::Database::open(path, password));
-    for (const QString& t : tableNames())
+    for (const QString& t : tableNames()) {
         if (!p.db_.hasTable(t))
-            throw db::Error(QStringLiteral("%1 is no installation package: the table %2 is missing").arg(path, t), path);
+            throw MissingPart(path, t, {});
+        for (const QString& c : columnNames(t))
+            if (!p.db_.hasColumn(t, c))
+                throw MissingPart(path, t, c);
+    }
+    // Every page read once, so a damaged file is refused here and not half way through a run.
+    const QString check = p.db_.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    if (check != QLatin1String("ok"))
+        throw db::Error(QStringLiteral("Cannot open %1: the database file is damaged (%2)").arg(path, check), path,
+                        db::Error::Cause::Damaged);
     return p;
 }
 

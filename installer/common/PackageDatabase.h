@@ -21,6 +21,22 @@ inline const QString kPackageFileName = QStringLiteral("Davazov.vpk");
 QString packagePassword(const platform::Settings& settings);
 QString packagePassword(); // the settings file the environment selects
 
+// A package file that opens but lacks a table or one of its columns (`column` empty: the
+// whole table).
+class MissingPart : public db::Error {
+public:
+    MissingPart(const QString& path, const QString& table, const QString& column);
+    QString table() const { return table_; }
+    QString column() const { return column_; }
+
+private:
+    QString table_, column_;
+};
+
+// The one message shown when the package file cannot be used: the file and why, in Turkish
+// and in English, since no language has been chosen when it is read.
+QString unreadablePackageMessage(const QString& path, const db::Error& error);
+
 struct FileRow {          // dosyalar
     qint64 rowId = 0;
     int Dosyano = 0;
@@ -59,13 +75,16 @@ public:
     PackageDatabase() = default;
     explicit PackageDatabase(db::Database database) : db_(std::move(database)) {}
 
-    // Opens a package database; throws db::Error naming the file.
+    // Opens a package database; throws db::Error naming the file. A file that opens but
+    // lacks one of the six tables or a column the programs read throws MissingPart.
     static PackageDatabase open(const QString& path, const QString& password);
     // A new package database with the six empty tables and one empty anadata row.
     static PackageDatabase create(const QString& path, const QString& password);
     // The six tables in an open database.
     static void createSchema(db::Database& database);
     static QStringList tableNames();
+    // The columns of `table` that the programs read.
+    static QStringList columnNames(const QString& table);
 
     bool isOpen() const { return db_.isOpen(); }
     void close() { db_.close(); }

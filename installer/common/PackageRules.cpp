@@ -64,9 +64,12 @@ RowPath underRoot(const QString& root, const QStringList& parts, const QString& 
         return {{}, QStringLiteral("%1: no root folder").arg(what)};
     QString joined = root;
     for (const QString& raw : parts) {
-        const QString part = slashed(raw);
-        if (part.startsWith(QLatin1Char('/')))
+        // "\" is the package's separator, so a part that begins with it only doubles the
+        // separator of the join and names the same file; "/" at the start is an absolute
+        // path of this system.
+        if (raw.startsWith(QLatin1Char('/')))
             return {{}, QStringLiteral("%1: the absolute path \"%2\"").arg(what, raw)};
+        const QString part = slashed(raw);
         if (part.split(QLatin1Char('/')).contains(QStringLiteral("..")))
             return {{}, QStringLiteral("%1: \"..\" in \"%2\"").arg(what, raw)};
         joined += QLatin1Char('/') + part;

@@ -47,8 +47,9 @@ struct RowPath {
 // "\" read as "/".
 QString slashed(const QString& path);
 
-// Joins `root` and relative parts with "/" and cleans the result. A part that is absolute
-// (for target parts) or holds a ".." component, or a result outside `root`, is refused.
+// Joins `root` and relative parts with "/" and cleans the result, so a doubled or leading
+// "\" reads as one separator. A part that begins with "/" (absolute) or holds a ".."
+// component, or a result outside `root`, is refused.
 // `what` names the row for the message.
 RowPath underRoot(const QString& root, const QStringList& parts, const QString& what);
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +15,9 @@ WizardWindow::WizardWindow(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // The wizard moves by its buttons: no page tabs.
+    PageControl1->tabBar()->hide();
+    PageControl1->setDocumentMode(true);
     layout->addWidget(PageControl1);
 }
 
@@ -37,7 +41,7 @@ QVBoxLayout* WizardWindow::addPage(int n)
 {
     auto* p = new QWidget(PageControl1);
     p->setObjectName(QStringLiteral("TabSheet%1").arg(n + 1));
-    PageControl1->addTab(p, QString::number(n));
+    PageControl1->addTab(p, QString());
     auto* v = new QVBoxLayout(p);
     auto* label = new QLabel(p);
     label->setObjectName(QStringLiteral("Label%1").arg(n + 1));

@@ -1,5 +1,5 @@
 #pragma once
-// The frame both wizards share: a row of pages with hidden tabs, each page with its rich-text
+// The frame both wizards share: a row of pages without tabs, each page with its rich-text
 // label on top and a row of buttons at the bottom whose captions are package phrases, and a
 // first-show step that runs once.
 

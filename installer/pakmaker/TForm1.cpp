@@ -23,10 +23,11 @@ namespace pakmaker {
 
 namespace {
 
-// The Delete key removes the selected rows of a grid.
+// The Delete key removes the selected rows of a grid, once the user has agreed: a deleted
+// row is gone from the package at once and cannot be brought back.
 class DeleteKeyFilter : public QObject {
 public:
-    using QObject::QObject;
+    DeleteKeyFilter(platform::Prompts& prompts, QObject* parent) : QObject(parent), prompts_(prompts) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* view = qobject_cast<QTableView*>(watched);
@@ -37,6 +38,15 @@ public:
             for (const QModelIndex& i : view->selectionModel()->selectedIndexes())
                 if (!rows.contains(i.row()))
                     rows << i.row();
+            if (rows.isEmpty())
+                return true;
+            auto* model = qobject_cast<PackageTableModel*>(view->model());
+            const QString table = model ? model->table() : QString();
+            if (prompts_.question(QString::fromUtf8("%1 tablosundan seçili %2 satır silinsin mi? Bu işlem geri alınamaz.")
+                                      .arg(table).arg(rows.size()),
+                                  platform::Prompts::Buttons::YesNo, platform::Prompts::Icon::Warning)
+                != platform::Prompts::Answer::Yes)
+                return true;
             std::sort(rows.begin(), rows.end(), std::greater<int>());
             for (int r : rows)
                 view->model()->removeRows(r, 1);
@@ -44,6 +54,9 @@ public:
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    platform::Prompts& prompts_;
 };
 
 struct GridSpec {
@@ -91,7 +104,7 @@ TForm1::TForm1(const QString& editorFolder, const QString& password, platform::P
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     v->addWidget(PageControl1);
-    auto* filter = new DeleteKeyFilter(this);
+    auto* filter = new DeleteKeyFilter(prompts_, this);
     const QString captions[5] = {QStringLiteral("Dosyalar"), QStringLiteral("Dizinler"), QStringLiteral("Shortcuts"),
                                  QStringLiteral("Diller"), QString::fromUtf8("İfadeler")};
     for (int n = 0; n < 5; ++n) {
@@ -203,7 +216,13 @@ bool TForm1::openFile(const QString& path)
     try {
         package_ = installer::PackageDatabase::open(path, password_);
     } catch (const db::Error& e) {
-        showError(e.message());
+        // Nothing is open now: the buttons and the panel follow.
+        package_.close();
+        for (QPushButton* b : {Button2, Button3, Button4, Button5, Button6})
+            b->setEnabled(false);
+        for (QLineEdit* edit : {Edit1, Edit2, Edit3})
+            edit->clear();
+        showError(installer::unreadablePackageMessage(path, e));
         return false;
     }
     for (int n = 0; n < 6; ++n) {

@@ -2,6 +2,7 @@
 //   Pakmaker                     the editor window
 //   Pakmaker --fill <folder>     fills the file and folder rows of <folder>/Davazov.vpk from
 //                                what lies in <folder> (the build's staging step)
+#include "installer/common/Guarded.h"
 #include "installer/common/PackageDatabase.h"
 #include "installer/pakmaker/PackageEditor.h"
 #include "installer/pakmaker/TForm1.h"
@@ -28,12 +29,13 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    QApplication app(argc, argv);
+    installer::GuardedApplication app(argc, argv);
     const QString editorFolder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(editorFolder);
     platform::QtPrompts prompts;
     pakmaker::TForm1 window(editorFolder, installer::packagePassword(), prompts);
     prompts.setParent(&window);
+    app.setPrompts(&prompts);
     window.show();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace installer {
 
@@ -48,6 +49,7 @@ void SetupRun::start()
     IptalIstendi = false;
     registered_ = false;
     progress_ = 0;
+    traces_ = SetupTraces();
     CalistirYolu.clear();
     DilVT1Yolu.clear();
     DilVT2Yolu.clear();
@@ -113,6 +115,7 @@ SetupRun::Status SetupRun::Yukle()
             }
             return linkStep();
         default:
+            traces_.write(registry_);
             return Status::Done;
         }
     }
@@ -134,6 +137,7 @@ SetupRun::Status SetupRun::rootStep()
 {
     const QString root = roots_.root(SatirSayaci + 1);
     // The shell folders themselves (~/.local/opt) may be missing on a fresh account.
+    traces_.noteNew(root);
     if (!makeFolder(root, true))
         return fail({text("Klasör oluşturulamadı: ", "The folder cannot be made: ") + root});
     ++SatirSayaci;
@@ -149,6 +153,7 @@ SetupRun::Status SetupRun::folderStep()
     if (!skip) {
         if (!folder.ok())
             return fail({folder.error});
+        traces_.noteNew(folder.path);
         if (!makeFolder(folder.path, false))
             return fail({text("Klasör oluşturulamadı: ", "The folder cannot be made: ") + folder.path});
     }
@@ -173,6 +178,7 @@ SetupRun::Status SetupRun::fileStep()
         else if (special == SpecialRow::Language2)
             DilVT2Yolu = target.path;
         if (row.OverWrite == 0 || !QFileInfo::exists(target.path)) {
+            traces_.noteNewFolderOf(target.path);
             if (!copyFileKeepingMode(source.path, target.path))
                 return copyFailure(source.path, target.path);
         }
@@ -219,6 +225,7 @@ SetupRun::Status SetupRun::linkStep()
                                             "ise bilgisayarınız yeniden açıp-kapatınız."),
                              QStringLiteral("TaloSoft yüklenemedi!")});
             QString error;
+            traces_.noteNew(folder.path);
             if (!ShortCutYap(target.path, iconCopy.path, row.ikonad, folder.path, &error))
                 return fail({error});
         }
@@ -233,17 +240,20 @@ void SetupRun::regkyt()
     using platform::Hive;
     const QString notice = phrases_.LangVer(kRightsNoticePhrase);
     const QString maker = phrases_.LangVer(kMakerNamePhrase);
+    traces_.noteNew(registry_.hiveFile(Hive::LocalMachine));
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("DisplayName"), kDisplayName);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("UninstallString"), uninstallerOf(roots_));
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Comments"), notice);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Contact"), maker);
     registry_.writeString(Hive::LocalMachine, kUninstallKey, QStringLiteral("Publisher"), maker);
+    traces_.write(registry_);
 }
 
 bool SetupRun::RegisterFileType(const QString& extension, const QString& program)
 {
     using platform::Hive;
     const QString type = extension + QStringLiteral("file");
+    traces_.noteNew(registry_.hiveFile(Hive::ClassesRoot));
     registry_.writeString(Hive::ClassesRoot, QLatin1Char('.') + extension, {}, type);
     registry_.writeString(Hive::ClassesRoot, type + QStringLiteral("\\DefaultIcon"), {}, program + QStringLiteral(",0"));
     registry_.writeString(Hive::ClassesRoot, type + QStringLiteral("\\shell\\open\\command"), {},
@@ -269,12 +279,27 @@ bool SetupRun::RegisterFileType(const QString& extension, const QString& program
             }
         }
     }
+    for (const QString& file : {platform::mimePackageFile(a), platform::openerFile(a), platform::mimeIconFile(a),
+                                platform::mimeAppsFile()})
+        if (!file.isEmpty())
+            traces_.noteNew(file);
+    // What the desktop's tools generate from these files.
+    const QStringList toolFolders = {QDir(platform::dataHome()).filePath(QStringLiteral("mime")),
+                                     QDir(platform::dataHome()).filePath(QStringLiteral("applications"))};
+    QList<QStringList> before;
+    for (const QString& folder : toolFolders)
+        before << SetupTraces::entries(folder);
     QString error;
-    if (!platform::registerFileAssociation(a, &error)) {
+    const bool registered = platform::registerFileAssociation(a, &error);
+    if (registered)
+        platform::notifyAssociationsChanged();
+    for (int i = 0; i < toolFolders.size(); ++i)
+        traces_.noteNewEntries(toolFolders.at(i), before.at(i));
+    traces_.write(registry_);
+    if (!registered) {
         failure_ = {error};
         return false;
     }
-    platform::notifyAssociationsChanged();
     return true;
 }
 
@@ -289,12 +314,27 @@ bool SetupRun::ShortCutYap(const QString& target, const QString& icon, const QSt
     return platform::writeDesktopLink(QDir(folder).filePath(name + QStringLiteral(".desktop")), link, error);
 }
 
-QString SetupRun::writeDefLng(const QString& languageDatabase, int language, const QString& password)
+QString SetupRun::writeDefLng(const QString& languageDatabase, int language, const QStringList& passwords)
 {
     if (languageDatabase.isEmpty())
         return QStringLiteral("The package installs no language database.");
     try {
-        db::Database d = db::Database::open(languageDatabase, password);
+        QStringList keys = passwords;
+        keys.removeAll(QString());
+        keys.removeDuplicates();
+        if (keys.isEmpty())
+            keys << QString();
+        std::optional<db::Database> opened;
+        for (int i = 0; !opened; ++i) {
+            try {
+                opened = db::Database::open(languageDatabase, keys.at(i));
+            } catch (const db::Error& e) {
+                // Another key is tried only where this one did not fit.
+                if (e.cause() != db::Error::Cause::NotADatabase || i + 1 == keys.size())
+                    throw;
+            }
+        }
+        db::Database& d = *opened;
         if (!d.scalar(QStringLiteral("SELECT count(*) FROM GenelAyar")).toInt())
             d.exec(QStringLiteral("INSERT INTO GenelAyar (DefLng) VALUES (?)"), {language});
         else

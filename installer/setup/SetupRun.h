@@ -7,6 +7,7 @@
 #include "installer/common/PackageDatabase.h"
 #include "installer/common/PackageRules.h"
 #include "installer/common/Registration.h"
+#include "installer/common/SetupTraces.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,12 +59,15 @@ public:
     // the shortcut step.
     void resume() { registered_ = false; }
 
-    // Writes DefLng into the first GenelAyar row of a language database; the message, or
-    // empty on success.
-    static QString writeDefLng(const QString& languageDatabase, int language, const QString& password);
+    // Writes DefLng into the first GenelAyar row of a language database, opened with the
+    // first of `passwords` that opens it (the settings' password, then the key the package
+    // ships it with); the message, or empty on success.
+    static QString writeDefLng(const QString& languageDatabase, int language, const QStringList& passwords);
 
     const Roots& roots() const { return roots_; }
     QString packageFolder() const { return packageFolder_; }
+    // What this run made that was not there before (kept in the uninstall entry).
+    const SetupTraces& traces() const { return traces_; }
 
 private:
     Status fail(const QStringList& messages);
@@ -87,6 +91,7 @@ private:
     bool registered_ = false;
     int progress_ = 0;
     QStringList failure_;
+    SetupTraces traces_;
 };
 
 } // namespace installer

@@ -106,24 +106,40 @@ TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormShow()
+bool TForm1::start()
 {
-    if (shown_)
-        return;
-    shown_ = true;
+    if (started_)
+        return package_.isOpen();
+    started_ = true;
     PaketKlasoru = QDir::cleanPath(options_.packageFolder);
     AktifDil = options_.language.value_or(installer::systemLanguage());
     if (AktifDil != 1 && AktifDil != 2)
         AktifDil = 2;
     ComboBox1->setCurrentIndex(AktifDil - 1);
+    const QString file = QDir(PaketKlasoru).filePath(installer::kPackageFileName);
     try {
-        package_ = installer::PackageDatabase::open(QDir(PaketKlasoru).filePath(installer::kPackageFileName),
-                                                    options_.packagePassword);
+        package_ = installer::PackageDatabase::open(file, options_.packagePassword);
         phrases_ = installer::Phrases(package_.phrases(AktifDil));
         run_ = std::make_unique<SetupRun>(package_, options_.folders, PaketKlasoru, registry_);
         run_->PackagePassword = options_.packagePassword;
     } catch (const db::Error& e) {
-        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        run_.reset();
+        package_.close();
+        ended_ = true;
+        prompts_.message(installer::unreadablePackageMessage(file, e), platform::Prompts::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TForm1::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!start()) {
+        close();
+        return;
     }
     KomponentDilTazele();
     tabgec(0);
@@ -149,8 +165,13 @@ int TForm1::ProsesSay(const QString& name) const
 void TForm1::chooseLanguage()
 {
     AktifDil = ComboBox1->currentIndex() + 1;
-    if (package_.isOpen())
-        phrases_ = installer::Phrases(package_.phrases(AktifDil));
+    try {
+        if (package_.isOpen())
+            phrases_ = installer::Phrases(package_.phrases(AktifDil));
+    } catch (const db::Error& e) {
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        return;
+    }
     KomponentDilTazele();
     processCheck();
 }
@@ -167,7 +188,12 @@ void TForm1::startInstalling()
         return;
     }
     run_->AktifDil = AktifDil;
-    const QStringList errors = run_->check();
+    QStringList errors;
+    try {
+        errors = run_->check();
+    } catch (const db::Error& e) {
+        errors << e.message();
+    }
     if (!errors.isEmpty()) {
         prompts_.message((AktifDil == 1 ? QStringLiteral("Kurulum paketi hatalı: ")
                                         : QStringLiteral("The installation package is faulty: "))
@@ -175,7 +201,13 @@ void TForm1::startInstalling()
                          platform::Prompts::Icon::Error);
         return;
     }
-    startSteps(3, *run_, ProgressBar1, Timer1);
+    try {
+        startSteps(3, *run_, ProgressBar1, Timer1);
+    } catch (const db::Error& e) {
+        Timer1->stop();
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        tabgec(2);
+    }
 }
 
 void TForm1::Yukle()
@@ -184,7 +216,17 @@ void TForm1::Yukle()
         Timer1->stop();
         return;
     }
-    const SetupRun::Status status = run_->Yukle();
+    SetupRun::Status status = SetupRun::Status::Running;
+    try {
+        status = run_->Yukle();
+    } catch (const db::Error& e) {
+        // Shown once; the run stays on the installing page, where cancel leads out and no
+        // tries the step again.
+        Timer1->stop();
+        progresstazele();
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        return;
+    }
     progresstazele();
     if (status == SetupRun::Status::Failed) {
         Timer1->stop();
@@ -231,7 +273,8 @@ void TForm1::answerNo()
 void TForm1::finish()
 {
     for (const QString& path : {run_->DilVT1Yolu, run_->DilVT2Yolu}) {
-        const QString error = SetupRun::writeDefLng(path, AktifDil, options_.languagePassword);
+        const QString error = SetupRun::writeDefLng(path, AktifDil,
+                                                    {options_.languagePassword, options_.shippedLanguagePassword});
         if (!error.isEmpty())
             prompts_.message(error, platform::Prompts::Icon::Error);
     }

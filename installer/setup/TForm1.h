@@ -33,7 +33,8 @@ struct Options {
     std::optional<int> language;         // the default language; empty: the system's
     bool elevated = false;               // run as root: the installed program is never started
     QString packagePassword;             // of Davazov.vpk
-    QString languagePassword;            // of the language databases
+    QString languagePassword;            // of the language databases, from the settings
+    QString shippedLanguagePassword;     // the key of the language databases as the package ships them
 };
 
 class TForm1 : public installer::WizardWindow {
@@ -43,6 +44,9 @@ public:
            platform::Registry& registry, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Opens the package before any page is shown. A package that cannot be read ends the
+    // program after one message naming the file and why; false then.
+    bool start();
     void FormShow() override;
     void KomponentDilTazele();
     // Whether the window has ended the program (finish, or the aborted page's finish).
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<installer::SetupRun> run_;
     installer::Phrases phrases_;
     bool ended_ = false;
+    bool started_ = false;
 
     QTimer* Timer1 = nullptr;
     QComboBox* ComboBox1 = nullptr;

@@ -1,4 +1,5 @@
 // setup: installs TaloSoft for the user who runs it from the package folder beside it.
+#include "installer/common/Guarded.h"
 #include "installer/common/Launcher.h"
 #include "installer/setup/TForm1.h"
 #include "platform/prompts/QtPrompts.h"
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    installer::GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VornSoft Setup Wizard"));
     const platform::Settings settings;
     setup::Options options;
@@ -19,10 +20,15 @@ int main(int argc, char** argv)
     options.elevated = installer::runsElevated();
     options.packagePassword = installer::packagePassword(settings);
     options.languagePassword = settings.text(QString::fromLatin1(platform::keys::kProjectPassword));
+    options.shippedLanguagePassword =
+        platform::Settings::defaultValue(QString::fromLatin1(platform::keys::kProjectPassword)).toString();
     installer::ProcessLauncher launcher;
     platform::QtPrompts prompts;
+    app.setPrompts(&prompts);
     platform::Registry registry;
     setup::TForm1 window(options, launcher, prompts, registry);
+    if (!window.start())
+        return 1;
     window.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopIntegration.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,15 +71,49 @@ TForm1::TForm1(const Options& options, installer::Launcher& launcher, platform::
     KomponentDilTazele();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    removeOwnCopy();
+}
+
+bool TForm1::start()
+{
+    if (opened_)
+        return package_.isOpen();
+    opened_ = true;
+    PaketKlasoru = QDir::cleanPath(options_.packageFolder);
+    const QString own = QDir(PaketKlasoru).filePath(installer::kPackageFileName);
+    try {
+        package_ = installer::PackageDatabase::open(own, options_.packagePassword);
+    } catch (const db::Error& e) {
+        package_.close();
+        ended_ = true;
+        prompts_.message(installer::unreadablePackageMessage(own, e), platform::Prompts::Icon::Error);
+        return false;
+    }
+    return true;
+}
 
 void TForm1::FormShow()
 {
     if (shown_)
         return;
     shown_ = true;
+    if (!start()) {
+        close();
+        return;
+    }
     tabgec(1);
     Timer1->start();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    Timer1->stop();
+    Timer2->stop();
+    ended_ = true;
+    removeOwnCopy();
+    WizardWindow::closeEvent(event);
 }
 
 QString TForm1::builtIn(const char* turkish, const char* english) const
@@ -112,25 +147,31 @@ void TForm1::Timer1Timer()
     if (started_)
         return;
     started_ = true;
+    if (!start()) {
+        end();
+        return;
+    }
     tabgec(0);
-    PaketKlasoru = QDir::cleanPath(options_.packageFolder);
-    const QString own = QDir(PaketKlasoru).filePath(installer::kPackageFileName);
     installer::MainData main;
     try {
-        package_ = installer::PackageDatabase::open(own, options_.packagePassword);
         main = package_.mainData();
+        if (main.Uninstall == 0) {
+            firstStart();
+            return;
+        }
+        AktifDil = main.SeciliDil != 0 ? main.SeciliDil : 2;
+        phrases_ = installer::Phrases(package_.phrases(AktifDil));
+        run_ = std::make_unique<UninstallRun>(package_, options_.folders, registry_);
     } catch (const db::Error& e) {
+        run_.reset();
         prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        end();
         return;
     }
-    if (main.Uninstall == 0) {
-        firstStart();
-        return;
-    }
-    AktifDil = main.SeciliDil != 0 ? main.SeciliDil : 2;
-    phrases_ = installer::Phrases(package_.phrases(AktifDil));
-    run_ = std::make_unique<UninstallRun>(package_, options_.folders, registry_);
     run_->AktifDil = AktifDil;
+    // The copy lies in a private folder of its own; started from the program folder by
+    // mistake (a package left with Uninstall 1), the installed files are never taken for it.
+    ownCopy_ = QDir::cleanPath(run_->roots().root(2)) != PaketKlasoru;
     KomponentDilTazele();
     tabgec(0);
 }
@@ -143,7 +184,9 @@ void TForm1::firstStart()
     CT = options_.makePrivateFolder ? options_.makePrivateFolder()
                                     : platform::specialFolder(platform::shellfolder::kCommonTemplates);
     const QString packageCopy = QDir(CT).filePath(installer::kPackageFileName);
+    const QString programCopy = QDir(CT).filePath(QStringLiteral("uninstall"));
     if (CT.isEmpty() || !installer::copyFileKeepingMode(ownPackage, packageCopy)) {
+        removeFirstStartCopies({packageCopy});
         prompts_.message(ownPackage + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
         tabgec(0);
         return;
@@ -152,19 +195,30 @@ void TForm1::firstStart()
         installer::PackageDatabase copy = installer::PackageDatabase::open(packageCopy, options_.packagePassword);
         copy.setUninstall(1);
         copy.close();
-    } catch (const db::Error& e) {
+    } catch (const db::Error&) {
+        removeFirstStartCopies({packageCopy});
         prompts_.message(ownPackage + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
         tabgec(0);
         return;
     }
-    const QString programCopy = QDir(CT).filePath(QStringLiteral("uninstall"));
     if (!installer::copyFileKeepingMode(options_.programFile, programCopy)
         || !launcher_.startDetached(programCopy, {}, CT)) {
+        removeFirstStartCopies({packageCopy, programCopy});
         prompts_.message(options_.programFile + QStringLiteral(" Kopyalanamadı"), platform::Prompts::Icon::Error);
         tabgec(0);
         return;
     }
     end();
+}
+
+void TForm1::removeFirstStartCopies(const QStringList& files)
+{
+    // Only what this start put into the private folder, and the folder once it is empty.
+    if (CT.isEmpty())
+        return;
+    for (const QString& f : files)
+        QFile::remove(f);
+    QDir().rmdir(CT);
 }
 
 void TForm1::startRemoval()
@@ -173,7 +227,13 @@ void TForm1::startRemoval()
         end();
         return;
     }
-    startSteps(3, *run_, ProgressBar1, Timer2);
+    try {
+        startSteps(3, *run_, ProgressBar1, Timer2);
+    } catch (const db::Error& e) {
+        Timer2->stop();
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        tabgec(6);
+    }
 }
 
 void TForm1::Yukle()
@@ -182,11 +242,18 @@ void TForm1::Yukle()
         Timer2->stop();
         return;
     }
-    const UninstallRun::Status status = run_->Yukle();
+    UninstallRun::Status status = UninstallRun::Status::Running;
+    try {
+        status = run_->Yukle();
+    } catch (const db::Error& e) {
+        Timer2->stop();
+        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+        tabgec(6);
+        return;
+    }
     ProgressBar1->setValue(run_->progress());
     if (status == UninstallRun::Status::Done) {
         Timer2->stop();
-        package_.close();
         removeOwnCopy();
         tabgec(4);
     }
@@ -212,6 +279,10 @@ void TForm1::answerNo()
 
 void TForm1::removeOwnCopy()
 {
+    if (!ownCopy_)
+        return;
+    ownCopy_ = false;
+    package_.close();
     // Only the two files the first start put there, and the folder once it is empty.
     QFile::remove(QDir(PaketKlasoru).filePath(installer::kPackageFileName));
     QFile::remove(QDir(PaketKlasoru).filePath(QStringLiteral("uninstall")));

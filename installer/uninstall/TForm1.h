@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -37,6 +38,10 @@ public:
            platform::Registry& registry, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Opens the package database beside the program before any page is shown. A package
+    // that cannot be read ends the program after one message naming the file and why; false
+    // then.
+    bool start();
     void FormShow() override;
     void KomponentDilTazele();
     bool ended() const { return ended_; }
@@ -55,8 +60,12 @@ public slots:
     // One step of the removal (the step timer's slot).
     void Yukle();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void firstStart();
+    void removeFirstStartCopies(const QStringList& files);
     void startRemoval();
     void cancelRemoval();
     void answerNo();
@@ -72,7 +81,9 @@ private:
     std::unique_ptr<installer::UninstallRun> run_;
     installer::Phrases phrases_;
     bool ended_ = false;
-    bool started_ = false;
+    bool started_ = false;   // the start-up decision was taken
+    bool opened_ = false;    // start() ran
+    bool ownCopy_ = false;   // this is the copy in its private folder, removed on the way out
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;

@@ -1,6 +1,7 @@
 #include "installer/uninstall/UninstallRun.h"
 
 #include "installer/common/Registration.h"
+#include "installer/common/SetupTraces.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/DesktopIntegration.h"
 
@@ -24,6 +25,7 @@ void UninstallRun::loadRows()
     folders_ = package_.folders(true);
     files_ = package_.files();
     links_ = package_.links();
+    traces_ = SetupTraces::read(registry_);
     loaded_ = true;
 }
 
@@ -52,6 +54,8 @@ UninstallRun::Status UninstallRun::Yukle()
             if (AdimNo == 4) {
                 regsil();
                 removeFileType();
+                // What setup made around the product folders, now that it is empty.
+                removeTraces(traces_);
                 AdimNo = 5;
             }
             return Status::Done;

@@ -1,8 +1,8 @@
 #pragma once
 // The removal as a step machine, one unit of work per call of Yukle(): a shortcut row, a
-// file row, a folder row (longest first), a root folder, then the uninstall entry and the
-// project-file type. Every path is checked as setup checks it; a row that fails the check is
-// left alone. Deletes that fail (a missing file, a folder that still holds a user's file)
+// file row, a folder row (longest first), a root folder, then the uninstall entry, the
+// project-file type and what setup made around them, once it is empty. Every path is
+// checked as setup checks it; a row that fails the check is left alone. Deletes that fail (a missing file, a folder that still holds a user's file)
 // are ignored.
 
 #include "installer/common/PackageDatabase.h"
@@ -45,6 +45,7 @@ private:
     QList<FolderRow> folders_;
     QList<FileRow> files_;
     QList<LinkRow> links_;
+    QStringList traces_;   // what setup made beyond the package's rows
     bool loaded_ = false;
     int progress_ = 0;
 };

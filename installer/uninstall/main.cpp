@@ -1,4 +1,5 @@
 // uninstall: removes what setup installed, driven by the package database beside it.
+#include "installer/common/Guarded.h"
 #include "installer/common/Launcher.h"
 #include "installer/uninstall/TForm1.h"
 #include "platform/prompts/QtPrompts.h"
@@ -9,7 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    installer::GuardedApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VornSoft Uninstall Wizard"));
     const platform::Settings settings;
     uninstall::Options options;
@@ -19,8 +20,11 @@ int main(int argc, char** argv)
     options.packagePassword = installer::packagePassword(settings);
     installer::ProcessLauncher launcher;
     platform::QtPrompts prompts;
+    app.setPrompts(&prompts);
     platform::Registry registry;
     uninstall::TForm1 window(options, launcher, prompts, registry);
+    if (!window.start())
+        return 1;
     window.show();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "platform/prompts/ScriptedPrompts.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,6 +63,18 @@ private:
     QTemporaryDir dir_;
     std::vector<Saved> saved_;
 };
+
+// Every folder and file below `folder` (hidden ones too), as paths relative to it, sorted.
+inline QStringList fileList(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
 
 inline void writeFile(const QString& path, const QByteArray& content, QFile::Permissions mode = {})
 {
@@ -155,6 +168,20 @@ inline void makeSmallPackage(const QString& folder, const QList<FileSpec>& files
     writeFile(QDir(folder).filePath("icons/app.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", kPlain);
     writeFile(QDir(folder).filePath("icons/uninstall.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", kPlain);
     p.close();
+}
+
+// The package at `path` with `column` taken out of `table` (the table made again without it).
+inline void dropColumn(const QString& path, const QString& table, const QString& column)
+{
+    db::Database d = db::Database::open(path, kPassword);
+    QStringList kept;
+    for (const db::Column& c : d.columns(table))
+        if (c.name != column)
+            kept << c.name;
+    d.exec(QStringLiteral("CREATE TABLE shrunk AS SELECT %1 FROM %2").arg(kept.join(","), table));
+    d.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    d.exec(QStringLiteral("ALTER TABLE shrunk RENAME TO %1").arg(table));
+    d.close();
 }
 
 inline std::unique_ptr<platform::ScriptedPrompts> scriptedPrompts()

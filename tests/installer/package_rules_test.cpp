@@ -59,6 +59,9 @@ TEST(PackageRules, TargetsAcceptedAndRefused)
         {file(2, "bin", "app"), "/home/u/.local/opt/TaloSoft/bin/app"},
         {file(1, "data\\sub", "b.txt"), "/home/u/.local/share/talosoft/data/sub/b.txt"}, // "\" read as "/"
         {file(3, "a/./b", "x"), "/home/u/.local/share/applications/TaloSoft/a/b/x"},
+        {file(2, "\\bin", "app"), "/home/u/.local/opt/TaloSoft/bin/app"},          // a leading separator
+        {file(1, "\\\\data\\\\sub\\", "b.txt"), "/home/u/.local/share/talosoft/data/sub/b.txt"},
+        {file(2, "", "\\app"), "/home/u/.local/opt/TaloSoft/app"},
     };
     for (const Case& c : good) {
         const RowPath p = targetOf(roots, c.row);
@@ -89,6 +92,10 @@ TEST(PackageRules, SourcesFoldersAndLinks)
     EXPECT_TRUE(skip);
     EXPECT_FALSE(folderOf(roots, {0, "x", 0, 1}).ok());
     EXPECT_FALSE(folderOf(roots, {0, "../x", 1, 4}).ok());
+    EXPECT_EQ(folderOf(roots, {0, "\\data\\sub", 1, 9}).path, "/home/u/.local/share/talosoft/data/sub");
+    EXPECT_FALSE(folderOf(roots, {0, "/etc", 1, 4}).ok());
+    EXPECT_FALSE(folderOf(roots, {0, "\\..\\x", 1, 5}).ok());
+    EXPECT_FALSE(folderOf(roots, {0, "\\", 1, 1}).ok()); // the root itself is no folder row
 
     LinkRow link;
     link.ikonad = "TaloSoft";
@@ -99,6 +106,8 @@ TEST(PackageRules, SourcesFoldersAndLinks)
     EXPECT_EQ(linkFileOf(roots, link).path, "/home/u/.local/share/applications/TaloSoft/Tools/TaloSoft.desktop");
     EXPECT_EQ(iconCopyOf(roots, link).path, "/home/u/.local/opt/TaloSoft/talosoft.svg");
     EXPECT_EQ(iconSourceOf("/pkg", link).path, "/pkg/icons/talosoft.svg");
+    link.ekpath = "\\Tools";
+    EXPECT_EQ(linkFileOf(roots, link).path, "/home/u/.local/share/applications/TaloSoft/Tools/TaloSoft.desktop");
     link.ekpath = "/etc";
     EXPECT_FALSE(linkFileOf(roots, link).ok());
     link.ekpath.clear();

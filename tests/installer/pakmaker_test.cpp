@@ -164,15 +164,21 @@ TEST_F(PakmakerTest, ShortcutsLanguagesPhrasesAndTheMainRow)
     QTest::mouseClick(button(*w, "Button6"), Qt::LeftButton);
     EXPECT_EQ(rows(*w, "ifadeler", {"DilNo", "ifade"}), QStringList({"2|???"}));
 
-    // Editing and deleting in a grid writes at once.
+    // Editing in a grid writes at once; the Delete key deletes only after a yes.
     auto* model = w->model("ifadeler");
     ASSERT_TRUE(model->setData(model->index(0, 1), 5));
     EXPECT_EQ(rows(*w, "ifadeler", {"ifadeNo"}), QStringList({"5"}));
     auto* grid = w->findChild<QTableView*>("DBGrid6");
     grid->setFocus();
     grid->selectRow(0);
+    prompts->expectQuestion("ifadeler", platform::Prompts::Answer::No);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(rows(*w, "ifadeler", {"ifadeNo"}), QStringList({"5"}));
+    EXPECT_EQ(model->rowCount(), 1);
+    prompts->expectQuestion("geri alınamaz", platform::Prompts::Answer::Yes);
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_TRUE(rows(*w, "ifadeler", {"ifade"}).isEmpty());
+    EXPECT_EQ(prompts->remaining(), 0);
 
     for (auto [name, value] : {std::pair{"Edit1", "talosoft"}, std::pair{"Edit2", "TaloSoft"}, std::pair{"Edit3", "Menu"}}) {
         auto* edit = w->findChild<QLineEdit*>(name);
@@ -197,6 +203,31 @@ TEST_F(PakmakerTest, OpeningAFileThatIsNoPackageShowsTheEngineMessage)
     EXPECT_FALSE(button(w, "Button2")->isEnabled());
     prompts->expectOpenFile({});
     QTest::mouseClick(button(w, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(prompts->remaining(), 0);
+}
+
+// After a good package, a file that cannot be read leaves nothing open: the buttons and the
+// panel follow, and a package lacking a column is one of those files.
+TEST_F(PakmakerTest, AFailedOpenAfterAGoodOneLeavesTheButtonsOff)
+{
+    auto w = openWindow();
+    for (const char* name : {"Button2", "Button3", "Button4", "Button5", "Button6"})
+        EXPECT_TRUE(button(*w, name)->isEnabled()) << name;
+    const QString noColumn = pkg + "/nocolumn.vpk";
+    installer::PackageDatabase::create(noColumn, kPassword).close();
+    dropColumn(noColumn, "dosyalar", "OverWrite");
+    const QStringList before = fileList(pkg);
+    const QByteArray file = readFile(noColumn);
+    prompts->expectOpenFile(noColumn);
+    prompts->expectMessage("OverWrite");
+    QTest::mouseClick(button(*w, "Button1"), Qt::LeftButton);
+    EXPECT_EQ(fileList(pkg), before);
+    EXPECT_EQ(readFile(noColumn), file);
+    EXPECT_TRUE(prompts->shown().constLast().contains("The installation package cannot be read"));
+    for (const char* name : {"Button2", "Button3", "Button4", "Button5", "Button6"})
+        EXPECT_FALSE(button(*w, name)->isEnabled()) << name;
+    EXPECT_TRUE(w->findChild<QLineEdit*>("Edit1")->text().isEmpty());
+    EXPECT_FALSE(w->package().isOpen());
     EXPECT_EQ(prompts->remaining(), 0);
 }
 

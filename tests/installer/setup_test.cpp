@@ -1,5 +1,6 @@
 #include "InstallerFixture.h"
 
+#include "installer/common/Guarded.h"
 #include "installer/common/Launcher.h"
 #include "installer/setup/TForm1.h"
 #include "platform/process/ProcessSnapshot.h"
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -369,6 +372,121 @@ TEST_F(SetupTest, TheRunAtFinishTargetIsTheRowsOwn)
     EXPECT_EQ(w->run()->CalistirYolu, account.root1() + "/data/a.txt");
     EXPECT_EQ(registry.readString(Hive::ClassesRoot, "vrpfile\\shell\\open\\command", {}),
               account.root1() + "/data/a.txt \"%1\"");
+}
+
+// A package that cannot be read: one message naming the file and why, in Turkish and in
+// English, no page, and nothing written anywhere in the account.
+TEST_F(SetupTest, AnUnreadablePackageEndsWithOneMessageBeforeAnyPage)
+{
+    struct Case { const char* name; std::function<void(const QString&)> spoil; const char* why; };
+    const Case cases[] = {
+        {"missing", [](const QString& file) { QFile::remove(file); }, "missing"},
+        {"no database", [](const QString& file) { writeFile(file, "not a database at all"); }, "no database"},
+        {"keyed otherwise", [](const QString& file) {
+             QFile::remove(file);
+             installer::PackageDatabase::create(file, "another password").close();
+         }, "another password"},
+        {"damaged", [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(f.size() / 2);
+             f.write(QByteArray(4096, '\x5a'));
+         }, "damaged"},
+        {"lacking a table", [](const QString& file) {
+             db::Database d = db::Database::open(file, kPassword);
+             d.exec("DROP TABLE ikonlar");
+         }, "ikonlar"},
+        {"lacking a column", [](const QString& file) { dropColumn(file, "dosyalar", "HedefLocation"); }, "HedefLocation"},
+    };
+    for (const Case& c : cases) {
+        QDir(pkg).removeRecursively();
+        make();
+        const QString file = pkg + "/Davazov.vpk";
+        c.spoil(file);
+        const QStringList before = fileList(account.path());
+        const qsizetype shownBefore = prompts->shown().size();
+        prompts->expectMessage(c.why);
+        auto w = window(2);
+        EXPECT_TRUE(w->ended()) << c.name;
+        EXPECT_FALSE(w->isVisible()) << c.name;
+        ASSERT_EQ(prompts->shown().size(), shownBefore + 1) << c.name;
+        const QString shown = prompts->shown().constLast();
+        EXPECT_TRUE(shown.contains(file) && shown.contains("Kurulum paketi okunamıyor")
+                    && shown.contains("The installation package cannot be read"))
+            << shown.toStdString();
+        EXPECT_EQ(fileList(account.path()), before) << c.name;
+        // The start that main() makes before showing anything gives the same answer.
+        EXPECT_FALSE(w->start());
+    }
+    EXPECT_EQ(prompts->remaining(), 0);
+}
+
+TEST_F(SetupTest, ThePagesShowNoTabs)
+{
+    make();
+    auto w = window(2);
+    auto* pages = w->findChild<QTabWidget*>("PageControl1");
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+    for (int n = 0; n < pages->count(); ++n)
+        EXPECT_TRUE(pages->tabText(n).isEmpty()) << n;
+    click(*w, "btnDilOnay");
+    EXPECT_EQ(w->currentPage(), 1);
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+}
+
+// The package's rows may begin their target folder, folder row or link sub-folder with the
+// separator: the doubled separator names the same place.
+TEST_F(SetupTest, LeadingSeparatorsInTargetsInstallTheSameFiles)
+{
+    QList<FileSpec> files = smallPackageFiles();
+    files[2].hedef = "\\bin";
+    files[4].hedef = "\\data\\sub";
+    make(files);
+    {
+        db::Database d = db::Database::open(pkg + "/Davazov.vpk", kPassword);
+        d.exec("UPDATE Dizinler SET DizinAd = '\\' || DizinAd WHERE DizinAd IN ('data', 'bin')");
+        d.exec("UPDATE ikonlar SET ekpath = '\\Tools' WHERE ikonad = 'App'");
+    }
+    auto w = window(2);
+    startInstalling(*w);
+    ASSERT_EQ(w->currentPage(), 3) << prompts->shown().join("|").toStdString();
+    tickToEnd(*w);
+    ASSERT_EQ(w->currentPage(), 4) << prompts->shown().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo(account.root2() + "/bin/app").isFile());
+    EXPECT_TRUE(QFileInfo(account.root1() + "/data/sub/b.txt").isFile());
+    EXPECT_TRUE(QFileInfo(account.root3() + "/Tools/App.desktop").isFile());
+    EXPECT_EQ(w->run()->CalistirYolu, account.root2() + "/bin/app");
+}
+
+// A database error in a handler is shown and the wizard goes on where it was; what escapes a
+// handler all the same is shown by the application object instead of ending the program.
+TEST_F(SetupTest, ADatabaseErrorInAHandlerIsShownAndTheWizardGoesOn)
+{
+    make();
+    auto w = window(2);
+    click(*w, "btnDilOnay");
+    click(*w, "btnIleri1");
+    {
+        // The package loses a table while the wizard has it open.
+        db::Database d = db::Database::open(pkg + "/Davazov.vpk", kPassword);
+        d.exec("DROP TABLE ikonlar");
+    }
+    prompts->expectMessage("ikonlar");
+    click(*w, "btnIleri2");
+    EXPECT_EQ(w->currentPage(), 2);
+    EXPECT_FALSE(w->timer()->isActive());
+    click(*w, "btnIptal2");
+    click(*w, "btnEvet5");
+    click(*w, "btnBitir6");
+    EXPECT_TRUE(w->ended());
+
+    prompts->expectMessage("no such table: gone");
+    EXPECT_FALSE(installer::runGuarded(prompts.get(), [] {
+        throw db::Error("no such table: gone");
+        return true;
+    }));
+    EXPECT_TRUE(installer::runGuarded(prompts.get(), [] { return true; }));
+    EXPECT_EQ(prompts->remaining(), 0);
 }
 
 } // namespace

@@ -4,9 +4,17 @@
 #include "installer/common/Registration.h"
 #include "installer/setup/TForm1.h"
 #include "installer/uninstall/TForm1.h"
+#include "core/ProcessState.h"
+#include "core/ProductFolder.h"
+#include "core/ShippedData.h"
+#include "core/Startup.h"
+#include "core/TDM1.h"
 #include "platform/registry/Registry.h"
+#include "platform/settings/SettingKeys.h"
+#include "platform/settings/Settings.h"
 
 #include <QCryptographicHash>
+#include <QHostAddress>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -37,6 +45,35 @@ void click(QWidget& w, const char* name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// The user's settings key the language databases otherwise than the package ships them.
+const QString kUsersOwnPassword = QStringLiteral("the user's own");
+
+// The staged package installed in language 1 through every page of setup, up to its finish.
+void installStaged(TempAccount& account, platform::Registry& registry, installer::Launcher& launcher,
+                   platform::ScriptedPrompts& prompts, const QString& languagePassword)
+{
+    setup::Options o;
+    o.packageFolder = QStringLiteral(TALO_PACKAGE_DIR);
+    o.folders = account.folders();
+    o.procRoot = account.path("proc");
+    o.language = 1;
+    o.packagePassword = kPassword;
+    o.languagePassword = languagePassword;
+    o.shippedLanguagePassword = kLanguagePassword;
+    setup::TForm1 w(o, launcher, prompts, registry);
+    w.show();
+    click(w, "btnDilOnay");
+    click(w, "btnIleri1");
+    click(w, "btnIleri2");
+    w.timer()->stop();
+    for (int i = 0; i < 500 && w.currentPage() == 3; ++i) {
+        w.Yukle();
+        w.timer()->stop();
+    }
+    ASSERT_EQ(w.currentPage(), 4) << prompts.shown().join("|").toStdString();
+    click(w, "btnBitir4");
+}
+
 } // namespace
 
 // The package the build staged, installed into a temporary account and removed again.
@@ -64,25 +101,8 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
         p.close();
     }
 
-    setup::Options o;
-    o.packageFolder = pkg;
-    o.folders = account.folders();
-    o.procRoot = account.path("proc");
-    o.language = 1;
-    o.packagePassword = kPassword;
-    o.languagePassword = kLanguagePassword;
-    setup::TForm1 w(o, launcher, *prompts, registry);
-    w.show();
-    click(w, "btnDilOnay");
-    click(w, "btnIleri1");
-    click(w, "btnIleri2");
-    w.timer()->stop();
-    for (int i = 0; i < 500 && w.currentPage() == 3; ++i) {
-        w.Yukle();
-        w.timer()->stop();
-    }
-    ASSERT_EQ(w.currentPage(), 4) << prompts->shown().join("|").toStdString();
-    click(w, "btnBitir4");
+    const QStringList before = fileList(account.path());
+    installStaged(account, registry, launcher, *prompts, kUsersOwnPassword);
 
     const QString r1 = account.root1(), r2 = account.root2(), r3 = account.root3();
     EXPECT_EQ(digest(r2 + "/bin/talosoft"), digest(pkg + "/bin/talosoft"));
@@ -92,6 +112,7 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
     EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/comp_lib/paket.sh").isFile());
     EXPECT_EQ(defLng(r1 + "/Database/lng.qwe"), 1);
     EXPECT_EQ(defLng(r1 + "/Database/lng2.qwe"), 1);
+    EXPECT_EQ(defLng(r2 + "/share/talosoft/Database/lng.qwe"), 2); // the shipped copy stays as shipped
     for (const QString& link : {r3 + "/TaloSoft.desktop", r3 + "/Uninstall TaloSoft.desktop"}) {
         ASSERT_TRUE(QFileInfo(link).isFile()) << link.toStdString();
         if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
@@ -135,5 +156,46 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
     for (const QString& gone : {r1, r2, r3, first.CT, account.dataHome() + "/applications/talosoft.desktop"})
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     EXPECT_FALSE(registry.keyExists(platform::Hive::LocalMachine, installer::kUninstallKey));
+    EXPECT_EQ(fileList(account.path()).join("\n").toStdString(), before.join("\n").toStdString());
     EXPECT_EQ(prompts->failures(), QStringList());
+}
+
+// The installed program starts from the installed place with another password for the
+// language databases in its settings: it brings its product-folder copies (keyed as the
+// package ships them, with the language setup recorded) to that password from the shipped
+// copies beside it.
+TEST(StagedPackage, TheInstalledProgramStartsWithTheSettingsPassword)
+{
+    TempAccount account;
+    platform::Registry registry;
+    installer::RecordingLauncher launcher;
+    auto prompts = scriptedPrompts();
+    installStaged(account, registry, launcher, *prompts, kUsersOwnPassword);
+    const QString r1 = account.root1(), r2 = account.root2();
+    EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/Database/lng.qwe").isFile());
+    {
+        platform::Settings settings(account.path("talosoft.conf"));
+        settings.setValue(QString::fromLatin1(platform::keys::kProjectPassword), kUsersOwnPassword);
+        const core::ProductFolder product(r1);
+        core::ProcessState state;
+        core::TDM1 dm(product, settings, state);
+        core::StartupEnvironment env;
+        env.programFolder = r2 + "/bin";
+        env.shippedFolder = QDir::cleanPath(r2 + "/bin/../share/talosoft"); // as an installed tree finds it
+        env.countInstances = [] { return 1; };
+        env.findExecutable = [](const QString&) { return QString(); };
+        env.network.interfaceUp = [] { return false; };
+        env.network.hostAddresses = [] { return QList<QHostAddress>(); };
+        const QString folder = QDir::currentPath();
+        core::Startup start(dm, *prompts, env);
+        EXPECT_TRUE(start.Proginit());
+        QDir::setCurrent(folder);
+        EXPECT_TRUE(dm.lng.isOpen());
+        EXPECT_EQ(prompts->shown(), QStringList());
+    }
+    for (const QString& f : {r1 + "/Database/lng.qwe", r1 + "/Database/lng2.qwe"}) {
+        db::Database d = db::Database::open(f, kUsersOwnPassword);
+        EXPECT_EQ(d.scalar("SELECT DefLng FROM GenelAyar ORDER BY rowid LIMIT 1").toInt(), 1) << f.toStdString();
+    }
+    EXPECT_EQ(QDir(r1 + "/Database").entryList({"*.qwe*", "*.str"}, QDir::Files).size(), 3); // nothing set aside
 }

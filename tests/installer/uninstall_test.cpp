@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -280,6 +282,131 @@ TEST_F(UninstallTest, AFailedSelfCopyIsShownAndLeavesTheInstallationAlone)
     EXPECT_FALSE(w.ended());
     EXPECT_TRUE(launcher.starts.isEmpty());
     EXPECT_EQ(readFile(account.root2() + "/Davazov.vpk"), installed);
+
+    // The package copied, the program not: the private folder goes with what was put there.
+    const QString privateFolder = account.path("run/private");
+    o.makePrivateFolder = [&] {
+        QDir().mkpath(privateFolder);
+        return privateFolder;
+    };
+    o.programFile = account.root2() + "/no such program";
+    uninstall::TForm1 w2(o, launcher, *prompts, registry);
+    w2.show();
+    prompts->expectMessage("no such program Kopyalanamadı");
+    w2.Timer1Timer();
+    EXPECT_EQ(prompts->remaining(), 0);
+    EXPECT_FALSE(QFileInfo::exists(privateFolder));
+    EXPECT_TRUE(launcher.starts.isEmpty());
+    EXPECT_EQ(readFile(account.root2() + "/Davazov.vpk"), installed);
+}
+
+// The copy's private folder goes on every way out: "no" on the confirmation page, a cancel
+// answered with yes, the window closed on its confirmation page, and a full removal. After
+// setup and a full removal the account holds what it held before setup, the user's files
+// only.
+TEST_F(UninstallTest, TheTemporaryCopyGoesOnEveryWayOutAndNothingSetupMadeStays)
+{
+    QDir(pkg).removeRecursively();
+    const QStringList before = fileList(account.path());
+    struct Case { const char* name; std::function<void(uninstall::TForm1&)> leave; };
+    const Case cases[] = {
+        {"no", [this](uninstall::TForm1& w) { click(w, "btnHayir0"); }},
+        {"cancel", [this](uninstall::TForm1& w) {
+             click(w, "btnEvet0");
+             w.stepTimer()->stop();
+             w.Yukle();
+             click(w, "btnIptal3");
+             click(w, "btnEvet5");
+             click(w, "btnBitir6");
+         }},
+        {"closed", [](uninstall::TForm1& w) { w.close(); }},
+        {"full run", [this](uninstall::TForm1& w) {
+             click(w, "btnEvet0");
+             tickToEnd(w);
+             EXPECT_EQ(w.currentPage(), 4);
+             click(w, "btnBitir4");
+         }},
+    };
+    for (const Case& c : cases) {
+        install(2);
+        const QString ct = firstStart();
+        ASSERT_TRUE(QFileInfo(ct + "/Davazov.vpk").isFile()) << c.name;
+        auto w = copyWindow(ct);
+        EXPECT_FALSE(w->findChild<QTabWidget*>("PageControl1")->tabBar()->isVisible()) << c.name;
+        c.leave(*w);
+        EXPECT_TRUE(w->ended()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(ct)) << c.name;
+        QDir(pkg).removeRecursively();
+    }
+    // The last case removed everything: the account is as it was before setup.
+    EXPECT_EQ(fileList(account.path()).join("\n").toStdString(), before.join("\n").toStdString());
+    EXPECT_EQ(prompts->failures(), QStringList());
+}
+
+// A folder setup made above a product folder stays while it holds something of the user's,
+// and so does a desktop settings file that still holds entries.
+TEST_F(UninstallTest, WhatSetupMadeStaysWhileItHoldsSomethingElse)
+{
+    install(2);
+    writeFile(account.path("home/.local/opt/beside.txt"), "beside R(2)", kPlain);
+    QFile mimeapps(account.path("home/.config/mimeapps.list"));
+    ASSERT_TRUE(mimeapps.open(QIODevice::Append));
+    mimeapps.write("\n[Added Associations]\ntext/plain=editor.desktop;\n");
+    mimeapps.close();
+    const QString ct = firstStart();
+    auto w = copyWindow(ct);
+    click(*w, "btnEvet0");
+    tickToEnd(*w);
+    EXPECT_TRUE(QFileInfo(account.path("home/.local/opt/beside.txt")).isFile());
+    EXPECT_TRUE(readFile(account.path("home/.config/mimeapps.list")).contains("editor.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(account.root2()));
+    EXPECT_FALSE(QFileInfo::exists(account.path("registry/HKEY_LOCAL_MACHINE.ini")));
+}
+
+// A package that cannot be read ends the wizard with one message naming the file and why,
+// in both languages, before any page: from the program folder and as the copy.
+TEST_F(UninstallTest, AnUnreadablePackageEndsWithOneMessageAndWritesNothing)
+{
+    install(2);
+    const QString ct = firstStart();
+    struct Case { const char* name; std::function<void(const QString&)> spoil; const char* why; };
+    const Case cases[] = {
+        {"keyed otherwise", [](const QString& file) {
+             QFile::remove(file);
+             installer::PackageDatabase::create(file, "another password").close();
+         }, "another password"},
+        {"lacking a column", [](const QString& file) { dropColumn(file, "ikonlar", "ekpath"); }, "ekpath"},
+        {"damaged", [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(f.size() / 2);
+             f.write(QByteArray(4096, '\x5a'));
+         }, "damaged"},
+    };
+    for (const QString& folder : {account.root2(), ct}) {
+        const QString file = folder + "/Davazov.vpk";
+        const QByteArray good = readFile(file);
+        for (const Case& c : cases) {
+            c.spoil(file);
+            const QStringList before = fileList(account.path());
+            const QByteArray spoilt = readFile(file);
+            const qsizetype shownBefore = prompts->shown().size();
+            prompts->expectMessage(c.why);
+            auto w = window(folder);
+            EXPECT_TRUE(w->ended()) << c.name;
+            EXPECT_FALSE(w->isVisible()) << c.name;
+            EXPECT_FALSE(w->startTimer()->isActive()) << c.name;
+            ASSERT_EQ(prompts->shown().size(), shownBefore + 1) << c.name;
+            const QString shown = prompts->shown().constLast();
+            EXPECT_TRUE(shown.contains(file) && shown.contains("okunamıyor") && shown.contains("cannot be read"))
+                << shown.toStdString();
+            EXPECT_EQ(fileList(account.path()), before) << c.name;
+            EXPECT_EQ(readFile(file), spoilt) << c.name;
+            writeFile(file, good);
+        }
+    }
+    EXPECT_TRUE(launcher.starts.size() == 1);
+    EXPECT_EQ(prompts->remaining(), 0);
 }
 
 } // namespace
