@@ -132,8 +132,13 @@ bool ElementCodeGenerator::compileProcedureKind(int KId, int kind, const QList<O
             error(2, KId, core::TXT(604));
         return true;
     }
+    // The procedure takes the offset as one byte.
+    if (*offset < 0 || *offset > 255) {
+        error(2, KId, core::TXT(5612), adr(3) + S("->"));
+        return true;
+    }
     // The digit bytes must lie inside the memory words.
-    if (*offset < 0 || (number && count > 0 && 2 * qint64(adr(4).toInt()) + *offset + count > 2 * (511 + 1))) {
+    if ( (number && count > 0 && 2 * qint64(adr(4).toInt()) + *offset + count > 2 * (511 + 1))) {
         error(2, KId, core::TXT(604));
         return true;
     }

@@ -186,16 +186,20 @@ protected:
                                                            format(2, 0, 0, "03121"), format(3, 0, 1, "IDLE"),
                                                            format(3, 0, 2, "RUNNING")};
         for (int twice = 0; twice < 2; ++twice) {
-            const QList<compiler::GeneratorElement> texts = {
+            QList<compiler::GeneratorElement> texts = {
                 {71, {par("MI", "3")}},
                 {72, {}, mail},
                 {72, {}, plainMail},
                 {75, {}, macro},
                 {79, {par("#", "10"), par("MW", "4"), par("#", "2")}},
                 {79, {par("MI", "1"), par("MB", "7"), par("#", "1")}},
-                {80, {par("#", "20"), par("MI", "7"), par("#", "1")}, lines, variables, formats},
-                {80, {par("#", "12"), par("#", "1"), par("#", "2")}, lines},
             };
+            // Only the older family has the serial message table.
+            if (family == Family::Older)
+                texts += QList<compiler::GeneratorElement>{
+                    {80, {par("#", "20"), par("MI", "7"), par("#", "1")}, lines, variables, formats},
+                    {80, {par("#", "12"), par("#", "1"), par("#", "2")}, lines},
+                };
             for (const compiler::GeneratorElement& e : texts) {
                 gen().addElement(KId, e);
                 gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
@@ -267,7 +271,7 @@ protected:
     {
         QStringList c;
         if (family == Family::Newer) {
-            c << "#include \"plc_family_new.h\"" << "int app_init(void){" << " int params[20];" << lists.initCode
+            c << "#include \"plc_family_new.h\"" << "int app_init(void){" << " I32 params[20];" << lists.initCode
               << " return 1;" << "}" << "void FBNUM1();" << "void FBNUM2();" << "int app_proc(void){"
               << " I32 params[20];" << " (void)params;";
         } else {

@@ -107,9 +107,12 @@ TEST_F(TextBuildTest, EveryKindBuildsForBothFamilies)
     const int macro = box(75, {});
     text(macro, 99999, 1, QStringLiteral("MI[3] = MI[3] + 1;\r\n/* two\r\n lines */"));
     box(79, {{"#", "10"}, {"MW", "4"}, {"#", "2"}});
-    serialMessage();
+    const int message = serialMessage();
     for (const int revision : {273, 280, 550}) {
         SCOPED_TRACE(revision);
+        if (revision == 550) // the newer family has no serial message table
+            dm->D1.exec(QStringLiteral("DELETE FROM KontakLayout WHERE Ky = (SELECT Ky FROM KontakLayout WHERE KId = %1)")
+                            .arg(message));
         const compiler::BuildOutcome r = build(0, revision);
         ASSERT_EQ(r.result, 1);
         EXPECT_FALSE(r.programImage.isEmpty());

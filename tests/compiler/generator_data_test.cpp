@@ -47,7 +47,7 @@ TEST_F(DataTest, BlockAndConversionLines)
         {"sort words down", 64, {par("#", "0"), par("#", "5"), par("MW", "20")},
          {"#define ushort_lt(a,b) ((*a)>(*b))", "QSORT( unsigned short, &MW[20], 5, ushort_lt );"}},
         {"sort integers up", 64, {par("#", "1"), par("MI", "3"), par("MI", "40")},
-         {"#define lngint_lt(a,b) ((*a)<(*b))", "QSORT( long int, &MI[40], MI[3], lngint_lt );"}},
+         {"#define lngint_lt(a,b) ((*a)<(*b))", "QSORT( int32_t, &MI[40], ((MI[3]) < 0 ? 0 : (MI[3]) > 984 ? 984 : (MI[3])), lngint_lt );"}},
         {"sort bits", 64, {par("#", "1"), par("#", "5"), par("MB", "40")}, {}},
         {"search", 74, {par("MI", "1"), par("#", "7"), par("#", "10"), par("MW", "30")},
          {" int l,snc;", " snc=-1;", " for (l =0; l<10; l++)", "  {", "   if (MW[30+l]==7)", "     {", "      snc=l;",
