@@ -599,6 +599,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             el << op(2) + S("&= ~(1<<") + op(1) + S(");");
         return true;
     case 50: case 51: case 52: case 53: {
+        // The rotations put "16-n" in parentheses: the same value, and no -Wparentheses.
         if (!need(3) || !needInteger(KId, P[0]) || !needInteger(KId, P[1]))
             return false;
         const bool left = kind == 50 || kind == 52;
@@ -610,9 +611,9 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
         else if (kind == 51)
             th << op(3) + S("=") + op(2) + S(">> ") + op(1) + S(";");
         else if (kind == 52)
-            th << op(3) + S("=(") + op(2) + S(" << ") + op(1) + S(") | (") + op(2) + S(" >> 16-") + op(1) + S(");");
+            th << op(3) + S("=(") + op(2) + S(" << ") + op(1) + S(") | (") + op(2) + S(" >> (16-") + op(1) + S("));");
         else
-            th << op(3) + S("=(") + op(2) + S(" >> ") + op(1) + S(") | (") + op(2) + S(" << 16-") + op(1) + S(");");
+            th << op(3) + S("=(") + op(2) + S(" >> ") + op(1) + S(") | (") + op(2) + S(" << (16-") + op(1) + S("));");
         return true;
     }
 

@@ -351,6 +351,12 @@ protected:
             const auto r = compile(c, family, frame(family, lists.statements));
             EXPECT_TRUE(r.first) << c.program.toStdString() << "\n" << r.second.toStdString() << "\n"
                                  << frame(family, lists.statements).toStdString();
+            // The newer family's code is written as its firmware header declares it (the
+            // host compiler's 64-bit pointer casts aside).
+            if (family == Family::Newer && c.program.contains(QStringLiteral("arm-none-eabi"))) {
+                EXPECT_FALSE(r.second.contains(QStringLiteral("warning:"))) << c.program.toStdString() << "\n"
+                                                                            << r.second.toStdString();
+            }
         }
         if (list.size() < 2 && family != Family::Simulator)
             GTEST_SKIP() << "arm-none-eabi-gcc is missing";

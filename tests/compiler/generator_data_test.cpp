@@ -274,7 +274,7 @@ TEST_F(DataTest, AsciiToInteger)
                                       " carpan[0]=1; ", " carpan[1]=10; ", " carpan[2]=100; ", " carpan[3]=1000; ",
                                       " carpan[4]=10000; ", " carpan[5]=100000; ", " carpan[6]=1000000; ",
                                       " carpan[7]=10000000; ", " carpan[8]=100000000; ",
-                                      " unsigned char *d1 = &MW[VektorStart];", " digit[0] = *(d1+ByteStart); ",
+                                      " unsigned char *d1 = (unsigned char *)&MW[VektorStart];", " digit[0] = *(d1+ByteStart); ",
                                       " for (say=1; say<DigitAdet ; say++) ", "  digit[say] = *(++(d1)+ByteStart);   ",
                                       " Sonucint=0; ", " for (say=0; say<DigitAdet ; say++) ",
                                       "   Sonucint = Sonucint + carpan[DigitAdet-1-say] * (digit[say] - 48);   ", "  }",
