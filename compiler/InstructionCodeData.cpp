@@ -6,6 +6,8 @@
 
 #include "compiler/ElementCodeGenerator.h"
 
+#include <algorithm>
+
 namespace compiler {
 
 namespace {
@@ -142,7 +144,10 @@ bool ElementCodeGenerator::compileDataKind(int KId, int kind, const QList<Operan
             if (!count || !blockInsideArea(KId, P[2], *count) || !blockInsideArea(KId, P[1], 16 * *count))
                 return true;
         }
-        th << S(" unsigned int mask = 1;") << S(" for (int MWsay=0; MWsay<") + op(1) + S(" ; MWsay++)") << S(" {")
+        // A count from an operand stops at the end of the words or of the bits.
+        const QString bound =
+            P[0].constant ? QString() : S(" && MWsay<") + N(std::min(roomFrom(P[2]), roomFrom(P[1]) / 16));
+        th << S(" unsigned int mask = 1;") << S(" for (int MWsay=0; MWsay<") + op(1) + bound + S(" ; MWsay++)") << S(" {")
            << S("  for (int Bitsay=0; Bitsay<16 ; Bitsay++)")
            << S("   MB[") + adr(2) + S("+ MWsay*16 +Bitsay] = ((MW[") + adr(3) + S("+MWsay] & (mask<<Bitsay)) >> Bitsay);")
            << S(" }");

@@ -93,6 +93,8 @@ TEST_F(LimitsTest, OperandCountsAreBoundedAtRunTime)
     EXPECT_TRUE(then(4).contains(" for (l =0; l<MI[2] && l<24; l++)"));
     el(5, 44, {par("MI", "1"), par("MB", "1000"), par("#", "0"), par("MB", "0"), par("#", "4")});
     EXPECT_TRUE(then(5).contains(" if ((unsigned)(1000+ MI[1] +l) <= 1023u && (unsigned)(0+ 0 +l) <= 1023u)"));
+    el(7, 81, {par("MI", "5"), par("MB", "1000"), par("MW", "100")}); // 24 bits: one whole word
+    EXPECT_TRUE(then(7).contains(" for (int MWsay=0; MWsay<MI[5] && MWsay<1 ; MWsay++)"));
     family(550);
     el(6, 79, {par("MI", "5"), par("MI", "1020"), par("#", "2")});
     EXPECT_TRUE(then(6).contains(" params[2] = (I32)((MI[5]) < 0 ? 0 : (MI[5]) > 16 ? 16 : (MI[5]));"));
