@@ -2,6 +2,8 @@
 
 #include "core/OperandAreas.h"
 
+#include <algorithm>
+
 namespace compiler {
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 const QString kOne = QStringLiteral(" 1 ");
 
 QString S(const char* text) { return QString::fromUtf8(text); }
+QString N(qint64 n) { return QString::number(n); }
 
 } // namespace
 
@@ -150,13 +153,20 @@ bool ElementCodeGenerator::prepare(int KId, const GeneratorElement& e, QList<Ope
             o.address = *c;
             o.text = c->startsWith(QLatin1Char('-')) ? QLatin1Char('(') + *c + QLatin1Char(')') : *c;
         } else {
+            // The area is the one of the operand type; a row whose area code names another
+            // area is refused, so the address is checked against the area it is written to.
+            const core::OperandArea* area = core::operandAreaById(p.Oprid);
+            if (area && p.hasOperandType && p.Opr != QLatin1String(area->code)) {
+                error(2, KId, core::TXT(5610), p.Opr + S("[") + p.AdresStr + S("]->"));
+                return false;
+            }
             const std::optional<QString> a = core::plainDecimalAddress(p.AdresStr);
-            if (!a || !p.hasOperandType || !core::addressInRange(p.Opr, *a)) {
+            if (!a || !p.hasOperandType || !area || !core::addressInRange(QLatin1String(area->code), *a)) {
                 error(2, KId, core::TXT(604));
                 return false;
             }
             o.address = *a;
-            o.area = p.Opr;
+            o.area = QLatin1String(area->code);
             o.prefix = p.COnkod;
             o.suffix = p.CSonkod;
             o.esk = p.OprEsk;
@@ -222,6 +232,9 @@ bool ElementCodeGenerator::checkConstants(int KId, int kind, QList<Operand>& P)
                 o.text = (v.startsWith(QLatin1Char('-')) ? S("(") + v + S(".0)") : v + S(".0"));
             return true;
         case Into::Written: {
+            // C would store only the whole part.
+            if (!wholeText(v))
+                return bad(n, core::TXT(5611));
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (!ok || d < double(range->lowest) || d > double(range->highest))
@@ -255,6 +268,19 @@ bool ElementCodeGenerator::checkConstants(int KId, int kind, QList<Operand>& P)
         for (int n = 1; n <= P.size(); ++n)
             if (!check(n, Into::Real))
                 return false;
+        // The scaling divides by x1 - x2.
+        if (kind == 43 && P.size() >= 6 && P[5].constant && P[3].constant
+            && P[5].address.toDouble() == P[3].address.toDouble())
+            return bad(6, core::TXT(5614));
+        return true;
+    case 71:
+        // The code reaches the controller as one byte.
+        if (!P.isEmpty() && P[0].constant) {
+            bool ok = false;
+            const int code = P[0].address.toInt(&ok, 10);
+            if (!ok || code < 0 || code > 255)
+                return bad(1, core::TXT(5613));
+        }
         return true;
     case 30: case 31: case 32: {
         // The preset in ticks: value (P2) times time base (P1), into a 32-bit count.
@@ -500,40 +526,63 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             return true;
         th << op(3) + S("=0;") << S("for (int l =") + adr(2) + S("; l<(") + adr(2) + S(" + ") + op(1) + S("); l++)")
            << S("{") << op(3) + S("+=") + pre(2) + S("l") + suf(2) + S(";") << S("}");
-        if (kind == 21)
+        // The average divides by the count's value; a count of 0 leaves the sum.
+        if (kind == 21 && P[0].constant)
             th << op(3) + S(" /=") + adr(1) + S(";");
+        else if (kind == 21)
+            th << S("     if (") + op(1) + S(" != 0)") << S("     ") + op(3) + S(" /=") + op(1) + S(";");
         return true;
-    case 28: case 29:
+    case 28: case 29: {
         if (!need(3) || !needInteger(KId, P[2]))
             return false;
         if (P[0].constant || (kind == 28 && P[1].constant)) {
             error(2, KId, core::TXT(604));
             return false;
         }
+        // A constant count must keep both blocks inside their areas; a count from an operand
+        // is bounded at run time by what the areas hold.
+        if (P[2].constant
+            && (!blockEndInsideArea(KId, P[0], 0, P[2].address.toLongLong())
+                || (kind == 28 && !blockEndInsideArea(KId, P[1], 0, P[2].address.toLongLong()))))
+            return false;
         r.condition = kOne;
         if (!out)
             return true;
-        th << S("for (int l =0; l<") + op(3) + S(" ; l++)") << S("{");
+        QString bound;
+        if (!P[2].constant)
+            bound = S(" && l<") + N(kind == 28 ? std::min(roomFrom(P[0]), roomFrom(P[1])) : roomFrom(P[0]));
+        th << S("for (int l =0; l<") + op(3) + bound + S(" ; l++)") << S("{");
         if (kind == 28)
             th << pre(1) + S("l+") + adr(1) + suf(1) + S("=") + pre(2) + S("l+") + adr(2) + suf(2) + S(";") << S("};");
         else
             th << pre(1) + S("l+") + adr(1) + suf(1) + S("=") + op(2) + S(";") << S("}");
         return true;
-    case 44:
+    }
+    case 44: {
         if (!need(5) || !needInteger(KId, P[0]) || !needInteger(KId, P[2]) || !needInteger(KId, P[4]))
             return false;
         if (P[1].constant || P[3].constant) {
             error(2, KId, core::TXT(604));
             return false;
         }
+        // With constant offsets and count both blocks are checked here; otherwise every
+        // operand is checked against its area at run time before it is written.
+        const bool fixed = P[0].constant && P[2].constant && P[4].constant;
+        if (fixed
+            && (!blockEndInsideArea(KId, P[1], P[0].address.toLongLong(), P[4].address.toLongLong())
+                || !blockEndInsideArea(KId, P[3], P[2].address.toLongLong(), P[4].address.toLongLong())))
+            return false;
         r.condition = kOne;
         if (!out)
             return true;
-        th << S("for (int l =0; l<") + op(5) + S("; l++)") << S("{")
-           << pre(2) + adr(2) + S("+ ") + op(1) + S(" +l") + suf(2) + S("=") + pre(4) + adr(4) + S("+ ") + op(3)
-                  + S(" +l") + suf(4) + S(";")
-           << S("}");
+        const QString to = adr(2) + S("+ ") + op(1) + S(" +l"), from = adr(4) + S("+ ") + op(3) + S(" +l");
+        th << S("for (int l =0; l<") + op(5) + S("; l++)") << S("{");
+        if (!fixed)
+            th << S(" if ((unsigned)(") + to + S(") <= ") + N(areaHighest(P[1]))
+                      + S("u && (unsigned)(") + from + S(") <= ") + N(areaHighest(P[3])) + S("u)");
+        th << pre(2) + to + suf(2) + S("=") + pre(4) + from + suf(4) + S(";") << S("}");
         return true;
+    }
 
     // ---- bit operations, shifts, rotations ------------------------------------------------
     case 47: case 48: case 49:
@@ -550,6 +599,7 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             el << op(2) + S("&= ~(1<<") + op(1) + S(");");
         return true;
     case 50: case 51: case 52: case 53: {
+        // The rotations put "16-n" in parentheses: the same value, and no -Wparentheses.
         if (!need(3) || !needInteger(KId, P[0]) || !needInteger(KId, P[1]))
             return false;
         const bool left = kind == 50 || kind == 52;
@@ -561,9 +611,9 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
         else if (kind == 51)
             th << op(3) + S("=") + op(2) + S(">> ") + op(1) + S(";");
         else if (kind == 52)
-            th << op(3) + S("=(") + op(2) + S(" << ") + op(1) + S(") | (") + op(2) + S(" >> 16-") + op(1) + S(");");
+            th << op(3) + S("=(") + op(2) + S(" << ") + op(1) + S(") | (") + op(2) + S(" >> (16-") + op(1) + S("));");
         else
-            th << op(3) + S("=(") + op(2) + S(" >> ") + op(1) + S(") | (") + op(2) + S(" << 16-") + op(1) + S(");");
+            th << op(3) + S("=(") + op(2) + S(" >> ") + op(1) + S(") | (") + op(2) + S(" << (16-") + op(1) + S("));");
         return true;
     }
 

@@ -167,6 +167,14 @@ private:
     bool needOperand(int KId, const Operand& o);                     // not a constant (604)
     std::optional<int> constantInteger(int KId, const Operand& o);   // a whole constant (3112, 606)
     bool blockInsideArea(int KId, const Operand& first, int count);  // first .. first+count-1 (604)
+    // A block of `count` operands from `offset` past `first`: inside the area, or recorded
+    // (604). A count below 1 names no operand and passes.
+    bool blockEndInsideArea(int KId, const Operand& first, qint64 offset, qint64 count);
+    // The highest address of the operand's area, and the operands from it to that end.
+    static qint64 areaHighest(const Operand& o);
+    static qint64 roomFrom(const Operand& first);
+    // A count text bounded to 0 .. room at run time.
+    static QString boundedCount(const QString& count, qint64 room);
     // An element whose kind the build's controller family has no code for (3110).
     void noFamilyCode(int KId);
 

@@ -5,6 +5,8 @@
 
 #include "core/OperandAreas.h"
 
+#include <algorithm>
+
 namespace compiler {
 
 std::optional<bool> ElementCodeGenerator::compileInstruction(int KId, int kind, int mode, const QList<Operand>& P,
@@ -84,6 +86,38 @@ bool ElementCodeGenerator::blockInsideArea(int KId, const Operand& first, int co
         return false;
     }
     return true;
+}
+
+qint64 ElementCodeGenerator::areaHighest(const Operand& o)
+{
+    const core::OperandArea* a = core::operandArea(o.area);
+    return a ? a->highest : 0;
+}
+
+qint64 ElementCodeGenerator::roomFrom(const Operand& first)
+{
+    if (first.constant || !core::operandArea(first.area))
+        return 0;
+    return std::max<qint64>(0, areaHighest(first) - first.address.toLongLong() + 1);
+}
+
+bool ElementCodeGenerator::blockEndInsideArea(int KId, const Operand& first, qint64 offset, qint64 count)
+{
+    if (count < 1)
+        return true;
+    const qint64 start = first.address.toLongLong() + offset;
+    if (first.constant || !core::operandArea(first.area) || start < 0 || start + count - 1 > areaHighest(first)) {
+        error(2, KId, core::TXT(604));
+        return false;
+    }
+    return true;
+}
+
+QString ElementCodeGenerator::boundedCount(const QString& count, qint64 room)
+{
+    const QString c = QLatin1Char('(') + count + QLatin1Char(')'), n = QString::number(room);
+    return QStringLiteral("(") + c + QStringLiteral(" < 0 ? 0 : ") + c + QStringLiteral(" > ") + n
+           + QStringLiteral(" ? ") + n + QStringLiteral(" : ") + c + QStringLiteral(")");
 }
 
 void ElementCodeGenerator::noFamilyCode(int KId) { error(2, KId, core::TXT(3110)); }

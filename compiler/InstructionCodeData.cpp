@@ -6,6 +6,8 @@
 
 #include "compiler/ElementCodeGenerator.h"
 
+#include <algorithm>
+
 namespace compiler {
 
 namespace {
@@ -66,12 +68,20 @@ bool ElementCodeGenerator::compileDataKind(int KId, int kind, const QList<Operan
             error(2, KId, core::TXT(3109));
             return true;
         }
+        // A constant count stays inside the area; a count from an operand is bounded there
+        // at run time.
+        if (P[1].constant) {
+            if (!needInteger(KId, P[1]) || !blockEndInsideArea(KId, P[2], 0, P[1].address.toLongLong()))
+                return true;
+        }
+        const QString count = P[1].constant ? op(2) : boundedCount(op(2), roomFrom(P[2]));
         const QString cmp = order.address == QLatin1String("0") ? S("((*a)>(*b))") : S("((*a)<(*b))");
+        // The element types are the controller's: 16-bit words, 32-bit integers.
         if (pre(3) == QLatin1String("MW["))
-            th << S("#define ushort_lt(a,b) ") + cmp << S("QSORT( unsigned short, &") + op(3) + S(", ") + op(2)
+            th << S("#define ushort_lt(a,b) ") + cmp << S("QSORT( unsigned short, &") + op(3) + S(", ") + count
                                                               + S(", ushort_lt );");
         else if (pre(3) == QLatin1String("MI["))
-            th << S("#define lngint_lt(a,b) ") + cmp << S("QSORT( long int, &") + op(3) + S(", ") + op(2)
+            th << S("#define lngint_lt(a,b) ") + cmp << S("QSORT( int32_t, &") + op(3) + S(", ") + count
                                                              + S(", lngint_lt );");
         return true;
     }
@@ -98,13 +108,18 @@ bool ElementCodeGenerator::compileDataKind(int KId, int kind, const QList<Operan
         th << S("    // convertstp;");
         return true;
     }
-    case 74:
+    case 74: {
         if (!needParameters(KId, P, 4) || !needOperand(KId, P[0]) || !needOperand(KId, P[3]))
             return false;
-        th << S(" int l,snc;") << S(" snc=-1;") << S(" for (l =0; l<") + op(3) + S("; l++)") << S("  {")
+        // The search reads only inside the area.
+        if (P[2].constant && (!needInteger(KId, P[2]) || !blockEndInsideArea(KId, P[3], 0, P[2].address.toLongLong())))
+            return true;
+        const QString bound = P[2].constant ? QString() : S(" && l<") + N(roomFrom(P[3]));
+        th << S(" int l,snc;") << S(" snc=-1;") << S(" for (l =0; l<") + op(3) + bound + S("; l++)") << S("  {")
            << S("   if (") + pre(4) + adr(4) + S("+l") + suf(4) + S("==") + op(2) + S(")") << S("     {")
            << S("      snc=l;") << S("      break;") << S("     }") << S("   }") << op(1) + S("=snc;");
         return true;
+    }
     case 76:
         if (!needParameters(KId, P, 5))
             return false;
@@ -129,7 +144,10 @@ bool ElementCodeGenerator::compileDataKind(int KId, int kind, const QList<Operan
             if (!count || !blockInsideArea(KId, P[2], *count) || !blockInsideArea(KId, P[1], 16 * *count))
                 return true;
         }
-        th << S(" unsigned int mask = 1;") << S(" for (int MWsay=0; MWsay<") + op(1) + S(" ; MWsay++)") << S(" {")
+        // A count from an operand stops at the end of the words or of the bits.
+        const QString bound =
+            P[0].constant ? QString() : S(" && MWsay<") + N(std::min(roomFrom(P[2]), roomFrom(P[1]) / 16));
+        th << S(" unsigned int mask = 1;") << S(" for (int MWsay=0; MWsay<") + op(1) + bound + S(" ; MWsay++)") << S(" {")
            << S("  for (int Bitsay=0; Bitsay<16 ; Bitsay++)")
            << S("   MB[") + adr(2) + S("+ MWsay*16 +Bitsay] = ((MW[") + adr(3) + S("+MWsay] & (mask<<Bitsay)) >> Bitsay);")
            << S(" }");

@@ -67,15 +67,14 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
         const QString recipient = textOf(e, 1);
         const QString subject = textOf(e, 2);
         const FormattedMessage f = MesajFormatla(textOf(e, 3));
-        if (f.error) {
+        // A fault of the message and a missing text are both reported.
+        if (f.error)
             error(2, KId, core::TXT(f.error));
-            return false;
-        }
         const QByteArray R = recipient.toUtf8(), Sb = subject.toUtf8(), F = f.format.toUtf8();
-        if (R.isEmpty() || Sb.isEmpty() || F.isEmpty()) {
+        if (R.isEmpty() || Sb.isEmpty() || textOf(e, 3).isEmpty() || (!f.error && F.isEmpty()))
             error(2, KId, core::TXT(441));
+        if (f.error || R.isEmpty() || Sb.isEmpty() || F.isEmpty())
             return false;
-        }
         const int rl = int(R.size()), sl = int(Sb.size()), fl = int(F.size());
         const int p = rl + sl + 5;
         if (fl > kMailFormatBytes || p + 2 >= kMailBuffer) {
@@ -99,9 +98,14 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
             th << buf + N(rl + 5 + i) + S("] = ") + N(quint8(Sb[i])) + S(";");
         const QString A = f.arguments.join(QLatin1Char(','));
         const QString P_ = N(p);
+        // The printf gives the length it would have written; a message cut at the buffer's
+        // end keeps only what is in the buffer (its size less the terminating 0).
+        const QString most = N(kMailBuffer - (p + 2) - 1);
+        const QStringList clamp{S(" if (s < 0) s = 0;"), S(" if (s > ") + most + S(") s = ") + most + S(";")};
         if (older) {
             th << S("int s = osapi->snprintf(osapi->REMXBuffer + ") + P_ + S(" + 2 , 1024 - (") + P_ + S("+2), mail_fmt")
                       + (A.isEmpty() ? QString() : S(",") + A) + S(");");
+            th << clamp;
             th << S(" osapi->REMXBuffer[") + P_ + S("]= s & 0xFF;")
                << S(" osapi->REMXBuffer[") + N(p + 1) + S("]=(s >> 8) & 0xFF;") << S(" if (!*MailDelay)") << S(" {")
                << S("  osapi->REMXSize = ") + N(p + 2) + S(" + s;") << S(" *MailDelay=30000;") << S(" }")
@@ -111,6 +115,7 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
         } else {
             th << S("int s = LIB_SNPRINTF(REMXBuffer + ") + P_ + S(" + 2 , 1024 - (") + P_ + S("+2), REMXFrmt,")
                       + (A.isEmpty() ? S("SB[0]") : A) + S(");");
+            th << clamp;
             th << S(" REMXBuffer[") + P_ + S("]= s & 0xFF;") << S(" REMXBuffer[") + N(p + 1) + S("]=(s >> 8) & 0xFF;")
                << S(" if (!MailDelay)") << S(" {") << S("  REMXSize = ") + N(p + 2) + S(" + s;")
                << S("  params[0] = (I32)REMXBuffer;") << S("  params[1] = (I32)REMXSize;")
@@ -127,6 +132,9 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
     case 75: {
         QString text = e.texts.isEmpty() ? QString() : e.texts.first().DESCRIPTION;
         text.replace(S("\r\n"), S("\n"));
+        // A last line that ends in a backslash would continue into the closing line.
+        if (text.trimmed().endsWith(QLatin1Char('\\')))
+            text += QLatin1Char('\n');
         th << kCMacroOpen << text << S("   }");
         return true;
     }
@@ -134,6 +142,24 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
     case 79: {
         if (!needParameters(KId, P, 3))
             return false;
+        if (!older && !newer)
+            return true;
+        if (!needOperand(KId, P[1]))
+            return false;
+        // The count is in bytes: a constant one stays inside the first operand's area, one
+        // from an operand is bounded to it at run time.
+        const core::OperandArea* area = core::operandArea(P[1].area);
+        const qint64 room = roomFrom(P[1]) * (area ? area->size : 1);
+        if (P[0].constant) {
+            if (!needInteger(KId, P[0]))
+                return false;
+            const qint64 bytes = P[0].address.toLongLong();
+            if (bytes > room) {
+                error(2, KId, core::TXT(604));
+                return false;
+            }
+        }
+        const QString count = P[0].constant ? P[0].text : boundedCount(P[0].text, room);
         if (older) {
             const std::optional<int> port = constantInteger(KId, P[2]);
             if (!port)
@@ -142,7 +168,7 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
                 error(2, KId, core::TXT(3153));
                 return false;
             }
-            const QString args = P[1].text + S(",") + P[0].text + S(");");
+            const QString args = P[1].text + S(",") + count + S(");");
             th << S(" {");
             if (revision < 274)
                 th << (*port == 1 ? S("osapi->RS232->Send(&") : S("osapi->RS485->Send(&")) + args;
@@ -151,14 +177,20 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
             th << S(" }");
         } else if (newer) {
             th << S(" params[0] = (I32)") + P[2].text + S(";") << S(" params[1] = (I32)&") + P[1].text + S(";")
-               << S(" params[2] = (I32)") + P[0].text + S(";") << S(" DRV_IOCTL(com, IOCTL_COM_ASCIIWRITE, params);");
+               << S(" params[2] = (I32)") + count + S(";") << S(" DRV_IOCTL(com, IOCTL_COM_ASCIIWRITE, params);");
         }
         return true;
     }
 
     case 80:
-        if (!older)
+        // Only the older family has the message table; the others are refused like every
+        // kind without code for them.
+        if (flags_.simulator)
             return true;
+        if (!older) {
+            noFamilyCode(KId);
+            return true;
+        }
         return serialMessage(KId, e, P, r);
     }
     return false;
@@ -216,7 +248,13 @@ bool ElementCodeGenerator::serialMessage(int KId, const GeneratorElement& e, con
         int width = v.Opr.mid(7, 3).toInt(&ok3);
         const TParametre& o = v.operand;
         const std::optional<QString> address = core::plainDecimalAddress(o.AdresStr);
-        if (!ok1 || !ok2 || !ok3 || !address || !o.hasOperandType || !core::addressInRange(o.Opr, *address)) {
+        const core::OperandArea* area = core::operandAreaById(o.Oprid);
+        if (area && o.hasOperandType && o.Opr != QLatin1String(area->code)) {
+            error(2, KId, core::TXT(5610), o.Opr + S("[") + o.AdresStr + S("]->"));
+            return false;
+        }
+        if (!ok1 || !ok2 || !ok3 || !address || !o.hasOperandType || !area
+            || !core::addressInRange(QLatin1String(area->code), *address)) {
             error(2, KId, core::TXT(604));
             return false;
         }

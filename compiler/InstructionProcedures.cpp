@@ -132,8 +132,13 @@ bool ElementCodeGenerator::compileProcedureKind(int KId, int kind, const QList<O
             error(2, KId, core::TXT(604));
         return true;
     }
+    // The procedure takes the offset as one byte.
+    if (*offset < 0 || *offset > 255) {
+        error(2, KId, core::TXT(5612), adr(3) + S("->"));
+        return true;
+    }
     // The digit bytes must lie inside the memory words.
-    if (*offset < 0 || (number && count > 0 && 2 * qint64(adr(4).toInt()) + *offset + count > 2 * (511 + 1))) {
+    if ( (number && count > 0 && 2 * qint64(adr(4).toInt()) + *offset + count > 2 * (511 + 1))) {
         error(2, KId, core::TXT(604));
         return true;
     }
@@ -147,7 +152,7 @@ bool ElementCodeGenerator::compileProcedureKind(int KId, int kind, const QList<O
         if (k == 0)
             code << S("//******************Procedure ASC to INT") << S("FBasctoint :") << S(" {")
                  << S(" unsigned int carpan[9]; ") << S(" char digit[11]; ") << S(" unsigned char say; ")
-                 << digitWeights() << S(" unsigned char *d1 = &MW[VektorStart];")
+                 << digitWeights() << S(" unsigned char *d1 = (unsigned char *)&MW[VektorStart];")
                  << S(" digit[0] = *(d1+ByteStart); ") << S(" for (say=1; say<DigitAdet ; say++) ")
                  << S("  digit[say] = *(++(d1)+ByteStart);   ") << S(" Sonucint=0; ")
                  << S(" for (say=0; say<DigitAdet ; say++) ")
@@ -159,7 +164,7 @@ bool ElementCodeGenerator::compileProcedureKind(int KId, int kind, const QList<O
             code << S("//******************Procedure ASC to INT")
                  << S("int FBasctoint(char ByteStart, unsigned short VektorStart, char DigitAdet)") << S(" {")
                  << S(" unsigned int carpan[9]; ") << S(" char digit[11]; ") << S(" unsigned char say; ")
-                 << digitWeights() << S(" unsigned char *d1 = &MW[VektorStart];")
+                 << digitWeights() << S(" unsigned char *d1 = (unsigned char *)&MW[VektorStart];")
                  << S(" digit[0] = *(d1+ByteStart); ") << S(" for (say=1; say<DigitAdet ; say++) ")
                  << S("  digit[say] = *(++(d1)+ByteStart);   ") << S(" int Sonucint=0; ")
                  << S(" for (say=0; say<DigitAdet ; say++) ")

@@ -197,7 +197,7 @@ void ModulCompile5_NewCPU(QStringList& mainCode, QStringList& initCode, db::Data
              << QStringLiteral("void get_module_map_info(U32 *addr, U32 *size){")
              << QStringLiteral("*addr = (U32)ModuleMap;")
              << QStringLiteral("*size = (sizeof(ModuleMap)/sizeof(ModuleMap[0]))-1;}")
-             << QStringLiteral("int app_proc(void){") << QStringLiteral(" int params[20];");
+             << QStringLiteral("int app_proc(void){") << QStringLiteral(" I32 params[20];");
     initCode << filters;
 }
 

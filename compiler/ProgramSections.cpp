@@ -135,7 +135,7 @@ QStringList sectionOf(int n, BuildLists& lists, BuildFlags& flags, const Transla
         lists.currentTimerLines << QStringLiteral("if( cl_v1ms != ") + edge + QLatin1Char(')') << QStringLiteral("{")
                                 << edge + QStringLiteral("=cl_v1ms;");
         section << QStringLiteral("char ") + edge + QLatin1Char(';') << QStringLiteral("void FBNUM%1()").arg(n)
-                << QStringLiteral("{") << QStringLiteral(" int params[20];");
+                << QStringLiteral("{") << QStringLiteral(" I32 params[20];") << QStringLiteral(" (void)params;");
     } else {
         if (flags.simulator)
             lists.currentTimerLines << QStringLiteral("{");

@@ -27,7 +27,10 @@ int DRV_IOCTL(DRV_HANDLE handle, int code, I32 *params);
 /* Handles: com, rtc and remx are opened by the skeleton, hso and enc by the program. */
 extern DRV_HANDLE com, rtc, remx, hso, enc;
 /* The expansion bus, opened by the skeleton and started at the end of the start-up code. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wbuiltin-declaration-mismatch" /* the firmware's name, not exp() */
 extern DRV_HANDLE exp;
+#pragma GCC diagnostic pop
 
 /* The CPU's analog input, opened by the start-up lines of the program, and the parameter
  * array of those lines. */
@@ -85,8 +88,8 @@ extern char REMXFrmt[512];
 extern unsigned char REMXBuffer[1024];
 extern int REMXSize;
 extern int MailDelay;
-/* The firmware's printf into a buffer. */
-#define LIB_SNPRINTF (osapi->snprintf)
+/* The firmware's printf into a buffer; the e-mail buffer is unsigned. */
+#define LIB_SNPRINTF(out, ...) (osapi->snprintf((char *)(out), __VA_ARGS__))
 
 /* Words of the module map: an operand as its area (the operand area table's type id; 12
  * for an input's filter setting) and index, a constant, or no operand. Constant

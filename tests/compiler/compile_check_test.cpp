@@ -186,16 +186,20 @@ protected:
                                                            format(2, 0, 0, "03121"), format(3, 0, 1, "IDLE"),
                                                            format(3, 0, 2, "RUNNING")};
         for (int twice = 0; twice < 2; ++twice) {
-            const QList<compiler::GeneratorElement> texts = {
+            QList<compiler::GeneratorElement> texts = {
                 {71, {par("MI", "3")}},
                 {72, {}, mail},
                 {72, {}, plainMail},
                 {75, {}, macro},
                 {79, {par("#", "10"), par("MW", "4"), par("#", "2")}},
                 {79, {par("MI", "1"), par("MB", "7"), par("#", "1")}},
-                {80, {par("#", "20"), par("MI", "7"), par("#", "1")}, lines, variables, formats},
-                {80, {par("#", "12"), par("#", "1"), par("#", "2")}, lines},
             };
+            // Only the older family has the serial message table.
+            if (family == Family::Older)
+                texts += QList<compiler::GeneratorElement>{
+                    {80, {par("#", "20"), par("MI", "7"), par("#", "1")}, lines, variables, formats},
+                    {80, {par("#", "12"), par("#", "1"), par("#", "2")}, lines},
+                };
             for (const compiler::GeneratorElement& e : texts) {
                 gen().addElement(KId, e);
                 gen().KosulCompile(QStringLiteral("((_1_)):%1").arg(KId));
@@ -267,7 +271,7 @@ protected:
     {
         QStringList c;
         if (family == Family::Newer) {
-            c << "#include \"plc_family_new.h\"" << "int app_init(void){" << " int params[20];" << lists.initCode
+            c << "#include \"plc_family_new.h\"" << "int app_init(void){" << " I32 params[20];" << lists.initCode
               << " return 1;" << "}" << "void FBNUM1();" << "void FBNUM2();" << "int app_proc(void){"
               << " I32 params[20];" << " (void)params;";
         } else {
@@ -347,6 +351,12 @@ protected:
             const auto r = compile(c, family, frame(family, lists.statements));
             EXPECT_TRUE(r.first) << c.program.toStdString() << "\n" << r.second.toStdString() << "\n"
                                  << frame(family, lists.statements).toStdString();
+            // The newer family's code is written as its firmware header declares it (the
+            // host compiler's 64-bit pointer casts aside).
+            if (family == Family::Newer && c.program.contains(QStringLiteral("arm-none-eabi"))) {
+                EXPECT_FALSE(r.second.contains(QStringLiteral("warning:"))) << c.program.toStdString() << "\n"
+                                                                            << r.second.toStdString();
+            }
         }
         if (list.size() < 2 && family != Family::Simulator)
             GTEST_SKIP() << "arm-none-eabi-gcc is missing";

@@ -142,6 +142,25 @@ TEST_F(InstructionBuildTest, EveryKindBuildsForBothFamilies)
             ASSERT_GE(procedure, 0);
             EXPECT_LT(procedure, function);
             EXPECT_LT(function, int(t.indexOf(QStringLiteral("int app_proc(void){"))));
+            // With the firmware's own compiler line the whole program compiles without a
+            // warning: every driver call gets the parameter array the header declares.
+            QTemporaryDir dir;
+            QFile f(dir.filePath(QStringLiteral("demo.c")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(t.join(QLatin1Char('\n')).toUtf8() + '\n');
+            f.close();
+            QProcess cc;
+            cc.setWorkingDirectory(dir.path());
+            cc.setProcessChannelMode(QProcess::MergedChannels);
+            cc.start(QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")),
+                     QStringLiteral("-O1 -Wall -std=gnu99 -c -fmessage-length=0 -fsingle-precision-constant "
+                                    "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16 -o demo.o demo.c")
+                             .split(QLatin1Char(' '))
+                         << QStringLiteral("-I") + QDir(shippedFolder()).filePath(QStringLiteral("comp_lib")));
+            ASSERT_TRUE(cc.waitForFinished(60000));
+            const QString said = QString::fromUtf8(cc.readAll());
+            EXPECT_EQ(cc.exitCode(), 0) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("warning:"))) << said.toStdString();
         } else {
             EXPECT_TRUE(t.contains(QStringLiteral("PassSubRoutine:")));
         }
@@ -382,6 +401,102 @@ TEST_F(InstructionBuildTest, SimulatorRunsTheDataInstructions)
     EXPECT_TRUE(waitFor([&] { return mi(20) == 0; }, 2000));
     EXPECT_EQ(vb(kCN + 3), 0);
 
+    EXPECT_TRUE(sim.stop());
+}
+
+// The block instructions whose count comes from an operand that runs past the area's end,
+// the sort of memory integers and the average with an operand count, at run time in the
+// simulator: nothing past an area is written, the neighbours of each block keep their values.
+TEST_F(InstructionBuildTest, SimulatorKeepsBlocksInsideTheirAreas)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "no host compiler";
+    constexpr int kTV = 0x2480, kTM = 0x2400, kAfterMW = 0x4600;
+    box(29, {{"MB", "1020"}, {"#", "1"}, {"MI", "0"}});                                 // MB1020.. count MI0
+    box(28, {{"MI", "1021"}, {"MI", "300"}, {"MI", "1"}});                              // to the MI end
+    box(28, {{"MI", "100"}, {"MW", "508"}, {"MI", "1"}});                               // from the MW end
+    box(44, {{"MI", "2"}, {"TV", "124"}, {"MI", "2"}, {"MI", "400"}, {"MI", "3"}});     // to the TV end
+    box(64, {{"#", "1"}, {"#", "5"}, {"MI", "200"}});                                   // MI200..204 up
+    box(64, {{"#", "0"}, {"MI", "4"}, {"MW", "508"}});                                  // MW508.. down, count MI4
+    box(21, {{"MI", "5"}, {"MI", "10"}, {"MI", "20"}});                                 // average of MI10.., MI5
+    box(21, {{"MI", "6"}, {"MI", "10"}, {"MI", "21"}});                                 // count MI6 = 0
+    if (HasFatalFailure())
+        return;
+    const compiler::BuildOutcome r = build(1, 0);
+    ASSERT_EQ(r.result, 1) << r.messages.join('\n').toStdString();
+
+    testsupport::RunningSimulator sim;
+    ASSERT_TRUE(sim.mapped());
+    unsigned char* block = sim.raw();
+    auto get = [&](int at) { int32_t v; memcpy(&v, block + at, 4); return v; };
+    auto put = [&](int at, int32_t v) { memcpy(block + at, &v, 4); };
+    auto mw = [&](int n) { uint16_t v; memcpy(&v, block + kMW + 2 * n, 2); return v; };
+    auto setMw = [&](int n, uint16_t v) { memcpy(block + kMW + 2 * n, &v, 2); };
+    const float sentinel = 1.5f;
+    // Counts, sources and the values around every block.
+    const int32_t counts[] = {10, 10, 0, 10, 10, 4, 0};
+    for (int i = 0; i < 7; ++i)
+        put(kMI + 4 * i, counts[i]);
+    for (int i = 0; i < 3; ++i)
+        put(kMI + 4 * (300 + i), 301 + i);
+    for (int i = 0; i < 8; ++i) {
+        memcpy(block + kMF + 4 * i, &sentinel, 4);   // after MI
+        block[kTM + i] = 0x5A;                        // after MB
+        block[kQP + i] = 0x5A;                        // after TV
+        block[kAfterMW + i] = 0x5A;                   // after MW
+        put(kMI + 4 * (400 + i), 400 + i);
+        put(kMI + 4 * (104 + i), -1);
+    }
+    const int32_t unsorted[] = {30, -70000, 5, 2000000000, -3};
+    put(kMI + 4 * 199, 111);
+    put(kMI + 4 * 205, 222);
+    for (int i = 0; i < 5; ++i)
+        put(kMI + 4 * (200 + i), unsorted[i]);
+    for (int i = 0; i < 4; ++i) {
+        setMw(508 + i, uint16_t(i + 1));
+        put(kMI + 4 * (10 + i), 4 * (i + 1)); // 4, 8, 12, 16: the average is 10
+    }
+    put(kMI + 4 * 21, 99);
+    block[kIP + 0] = 1;
+
+    ASSERT_TRUE(sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo"))));
+    EXPECT_TRUE(waitFor([&] { return get(kMI + 4 * 20) == 10 && mw(508) == 4 && get(kMI + 4 * 100) == 4; }, 3000))
+        << get(kMI + 4 * 20) << " " << mw(508) << " " << get(kMI + 4 * 100);
+    QThread::msleep(50); // some more scans
+    // Fill: MB1020..1023, not the timer outputs after them.
+    for (int i = 1020; i < 1024; ++i)
+        EXPECT_EQ(block[kMB + i], 1) << i;
+    // Moves: MI1021..1023 from MI300..302, MI100..103 from MW508..511 (sorted down), and
+    // nothing after either block.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(get(kMI + 4 * (1021 + i)), 301 + i) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(get(kMI + 4 * (100 + i)), 4 - i) << i;
+    for (int i = 104; i < 110; ++i)
+        EXPECT_EQ(get(kMI + 4 * i), -1) << i;
+    // Indexed move: TV124..127 from MI400..403.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(get(kTV + 4 * (124 + i)), 400 + i) << i;
+    // Sorts: the integers in order with their neighbours kept, the words down to MW511.
+    const int32_t sorted[] = {-70000, -3, 5, 30, 2000000000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(get(kMI + 4 * (200 + i)), sorted[i]) << i;
+    EXPECT_EQ(get(kMI + 4 * 199), 111);
+    EXPECT_EQ(get(kMI + 4 * 205), 222);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(mw(508 + i), 4 - i) << i;
+    for (int i = 0; i < 8; ++i) {
+        float f;
+        memcpy(&f, block + kMF + 4 * i, 4);
+        EXPECT_EQ(f, sentinel) << "MF " << i;
+        EXPECT_EQ(block[kTM + i], 0x5A) << "TM " << i;
+        EXPECT_EQ(block[kQP + i], 0x5A) << "after TV " << i;
+        EXPECT_EQ(block[kAfterMW + i], 0x5A) << "after MW " << i;
+    }
+    // The average by the count's value; a count of 0 leaves the sum (0 for no operands).
+    EXPECT_EQ(get(kMI + 4 * 20), 10);
+    EXPECT_EQ(get(kMI + 4 * 21), 0);
+    // No trap stopped the program: it ends when asked.
     EXPECT_TRUE(sim.stop());
 }
 

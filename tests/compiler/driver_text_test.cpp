@@ -107,9 +107,12 @@ TEST_F(TextBuildTest, EveryKindBuildsForBothFamilies)
     const int macro = box(75, {});
     text(macro, 99999, 1, QStringLiteral("MI[3] = MI[3] + 1;\r\n/* two\r\n lines */"));
     box(79, {{"#", "10"}, {"MW", "4"}, {"#", "2"}});
-    serialMessage();
+    const int message = serialMessage();
     for (const int revision : {273, 280, 550}) {
         SCOPED_TRACE(revision);
+        if (revision == 550) // the newer family has no serial message table
+            dm->D1.exec(QStringLiteral("DELETE FROM KontakLayout WHERE Ky = (SELECT Ky FROM KontakLayout WHERE KId = %1)")
+                            .arg(message));
         const compiler::BuildOutcome r = build(0, revision);
         ASSERT_EQ(r.result, 1);
         EXPECT_FALSE(r.programImage.isEmpty());
@@ -130,6 +133,39 @@ protected:
             GTEST_SKIP() << missing;
     }
 };
+
+// A message that the printf cuts at the buffer's end: the request's length bytes and its
+// size name what was written, never bytes past the 1024-byte buffer, in both families.
+TEST_F(TextHostRunTest, MailCutAtTheBufferEndKeepsItsSizeInside)
+{
+    const int mail = box(72, {});
+    text(mail, 99999, 1, QString(350, QLatin1Char('r')));
+    text(mail, 99999, 2, QString(350, QLatin1Char('s')));
+    QString message;
+    for (int i = 0; i < 50; ++i)
+        message += QStringLiteral("MI[1]");
+    text(mail, 99999, 3, message); // 50 values of 11 characters: 550 bytes after the 707 of the header
+    for (const int revision : {280, 550}) {
+        SCOPED_TRACE(revision);
+        const compiler::BuildOutcome r = build(0, revision);
+        ASSERT_EQ(r.result, 1);
+        const QString size = revision == 550 ? QStringLiteral("REMXSize, REMXBuffer[705], REMXBuffer[706]")
+                                             : QStringLiteral("osapi->REMXSize, osapi->REMXBuffer[705], osapi->REMXBuffer[706]");
+        const HostRun h = runOnHost(r.programText, revision == 550, QStringLiteral(R"(
+void harness_before_scan(int scan)
+{
+    (void)scan;
+    IP[0] = 1;
+    MI[1] = -2000000000;
+}
+void harness_report(void) { printf("SIZE %d %d %d\n", )") + size + QStringLiteral(R"(); }
+)"), 2);
+        ASSERT_TRUE(h.built) << h.compiler.toStdString();
+        ASSERT_TRUE(h.ran) << h.output.join('\n').toStdString();
+        // 1023 bytes: 707 of the header and 316 of the message, the last byte the printf's 0.
+        EXPECT_EQ(linesStarting(h, QStringLiteral("SIZE")), QStringList{QStringLiteral("SIZE 1023 60 1")});
+    }
+}
 
 // The bytes the serial text message sends: control characters, quotes, "\", "?" and "%" as
 // typed, exactly n bytes, the three variable kinds, nothing for a line that is not there.

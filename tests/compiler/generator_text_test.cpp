@@ -111,7 +111,7 @@ TEST_F(TextKinds, MailOlderFamilyLayout)
         " osapi->REMXBuffer[6] = 2;", " osapi->REMXBuffer[7] = 0;", " osapi->REMXBuffer[8] = 72;",
         " osapi->REMXBuffer[9] = 105;",
         "int s = osapi->snprintf(osapi->REMXBuffer + 10 + 2 , 1024 - (10+2), mail_fmt,MI[5]);",
-        " osapi->REMXBuffer[10]= s & 0xFF;", " osapi->REMXBuffer[11]=(s >> 8) & 0xFF;", " if (!*MailDelay)", " {",
+        " if (s < 0) s = 0;", " if (s > 1011) s = 1011;", " osapi->REMXBuffer[10]= s & 0xFF;", " osapi->REMXBuffer[11]=(s >> 8) & 0xFF;", " if (!*MailDelay)", " {",
         "  osapi->REMXSize = 12 + s;", " *MailDelay=30000;", " }", " SI[40]=*MailDelay;"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(lists.mailCountdown, QStringList{" SI[40]=*MailDelay;"});
@@ -151,11 +151,13 @@ TEST_F(TextKinds, MailFaultsAndOtherRevisions)
     textEl(3, 72, {}, mail("a@b", "s", QString(250, QChar(0x011F)) + QString(20, 'x'))); // 520 bytes of format
     textEl(4, 72, {}, mail(QString(500, 'r'), QString(520, 's'), "x"));                      // header past 1024
     textEl(5, 72, {}, {});
+    textEl(7, 72, {}, mail("a@b", "", "MF[1]")); // a formatting fault and an empty subject
     family(280);
-    for (int KId = 1; KId <= 5; ++KId)
+    for (int KId : {1, 2, 3, 4, 5, 7})
         EXPECT_TRUE(then(KId).isEmpty()) << KId;
     EXPECT_EQ(errorTexts(), (QStringList{"2:1:" + text(441), "2:2:" + text(893), "2:3:" + text(3152),
-                                         "2:4:" + text(3152), "2:5:" + text(441)}));
+                                         "2:4:" + text(3152), "2:5:" + text(441), "2:7:" + text(893),
+                                         "2:7:" + text(441)}));
     EXPECT_FALSE(flags.SaatGerekli);
     EXPECT_TRUE(lists.mainCode.isEmpty());
 
@@ -199,10 +201,11 @@ TEST_F(TextKinds, BlockSendPerFamilyAndRevision)
     el(3, 79, {par("#", "10"), par("MW", "4"), par("#", "3")});
     family(280);
     EXPECT_EQ(then(1), (QStringList{" {", "RS485_WRITE(&MW[4],10);", " }"}));
-    EXPECT_EQ(then(2), (QStringList{" {", "RS232_WRITE(&MB[7],MI[1]);", " }"}));
+    // A count from an operand is bounded to the bytes from MB 7 to the end of its area.
+    EXPECT_EQ(then(2), (QStringList{" {", "RS232_WRITE(&MB[7],((MI[1]) < 0 ? 0 : (MI[1]) > 1017 ? 1017 : (MI[1])));", " }"}));
     family(273);
     EXPECT_EQ(then(1), (QStringList{" {", "osapi->RS485->Send(&MW[4],10);", " }"}));
-    EXPECT_EQ(then(2), (QStringList{" {", "osapi->RS232->Send(&MB[7],MI[1]);", " }"}));
+    EXPECT_EQ(then(2), (QStringList{" {", "osapi->RS232->Send(&MB[7],((MI[1]) < 0 ? 0 : (MI[1]) > 1017 ? 1017 : (MI[1])));", " }"}));
     EXPECT_TRUE(then(3).isEmpty());
     EXPECT_EQ(errorTexts(), QStringList{"2:3:" + text(3153)});
     family(550);
@@ -248,11 +251,13 @@ TEST_F(TextKinds, SerialMessageBlock)
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(errors.empty()) << errorTexts().join('\n').toStdString();
 
-    family(550);
-    EXPECT_TRUE(then(1).isEmpty());
     family(777);
     EXPECT_TRUE(then(1).isEmpty());
     EXPECT_TRUE(errors.empty());
+    // The newer family has no message table: refused like every kind without its code.
+    family(550);
+    EXPECT_TRUE(then(1).isEmpty());
+    EXPECT_EQ(errorTexts(), QStringList{"2:1:" + text(3110)});
 }
 
 TEST_F(TextKinds, SerialMessageRefusals)

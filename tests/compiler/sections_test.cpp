@@ -170,7 +170,7 @@ TEST_F(SectionsTest, SimulatorAndNewFamilyTimerHeads)
     QStringList newer{"map", "int app_proc(void){", "}"};
     EXPECT_EQ(layerCompekleNewCPU(newer, lists, flags, translate), SectionResult::Inserted);
     EXPECT_EQ(newer, (QStringList{"map", "//****************************Procedure Start", "char birmsrise3;",
-                                  "void FBNUM3()", "{", " int params[20];", "if( cl_v1ms != birmsrise3)", "{",
+                                  "void FBNUM3()", "{", " I32 params[20];", " (void)params;", "if( cl_v1ms != birmsrise3)", "{",
                                   "birmsrise3=cl_v1ms;", "}", "}//alt prog sonu",
                                   "//****************************Procedure Son", "int app_proc(void){", "}"}));
 }
