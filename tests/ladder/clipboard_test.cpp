@@ -333,6 +333,9 @@ TEST_F(ClipboardTest, BoxesDrawnOnASubprogramPageAreDeletedAndTheRepaintFindsNot
     editor->switchToLayer(1, false);
     canvas::Layer* page = layer(1);
     ASSERT_EQ(view.activeLayer(), page);
+    // A fine index, so that a box taken out by a smaller rectangle than the one it was
+    // indexed with would stay behind in it.
+    page->scene()->setBspTreeDepth(10);
 
     // A timer and a counter reset, each drawn from the palette and given its operands.
     struct Case {
