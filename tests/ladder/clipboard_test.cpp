@@ -355,7 +355,8 @@ TEST_F(ClipboardTest, BoxesDrawnOnASubprogramPageAreDeletedAndTheRepaintFindsNot
         ASSERT_NE(drawn, nullptr);
         ASSERT_EQ(drawn->type(), TSCDKontak::Type);
         const QRectF area = drawn->boundingRect();
-        view.viewport()->repaint(); // the scene indexes the box where it is drawn
+        // The scene indexes the box where it paints, as a repaint of the view has it do.
+        ASSERT_EQ(page->scene()->items(area).count(drawn), 1);
         ASSERT_EQ(counterMismatches(), 0);
 
         click(cell(c.column));

@@ -185,3 +185,17 @@ TEST_F(MouseEditingTest, ARubberBandAroundOneElementSelectsItAndMovesNothing)
     dragTo(cell(2), cell(6));
     EXPECT_EQ(kx(a), cellX(6));
 }
+
+TEST_F(MouseEditingTest, ADropOnTheRowAboveALabelIsRefusedWithTheReason)
+{
+    const int a = contact(2, 1);
+    ASSERT_GT(dm->DBNetworkekle(306, mainKey, 1, QStringLiteral("Third")), 0);
+    ASSERT_TRUE(reload());
+    prompts.expectMessage(text(5310));
+    dragTo(cell(2), cell(2, 2)); // row 2 ends under the band at 306
+    EXPECT_EQ(prompts.remaining(), 0);
+    EXPECT_EQ(ky(a), 18);
+    EXPECT_EQ(shapeOfKId(0, a)->Top(), 18);
+    dragTo(cell(2), cell(2, 1));
+    EXPECT_EQ(ky(a), 120);
+}
