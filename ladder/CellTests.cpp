@@ -57,6 +57,11 @@ bool alankontrol(const CellProbe& probe, QPoint p, AreaKind kind)
     return false;
 }
 
+bool aboveLabel(const CellProbe& probe, QPoint p)
+{
+    return isType(probe.shapeAt(QPointF(p.x() + 5, p.y() + RowHeight - 5)), TSCDNetwork::Type);
+}
+
 bool ObjeBosmu(const CellProbe& probe, int x, int y, int kind)
 {
     const canvas::Shape* s = probe.shapeAt(QPointF(x, y));

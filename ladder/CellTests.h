@@ -35,6 +35,11 @@ enum class AreaKind {
 // Whether the place of a new shape whose snapped top left corner is p is occupied.
 bool alankontrol(const CellProbe& probe, QPoint p, AreaKind kind);
 
+// Whether an element whose snapped top left corner is p lies in the row just above a
+// network label: the label's band covers the lower edge of that row, so no element goes
+// there.
+bool aboveLabel(const CellProbe& probe, QPoint p);
+
 // Whether (x, y) is free for pasting: nothing found there, or only the cursor. Kind 2 asks
 // for two cells: a probe at (x + 75, y) that finds any shape makes it not free.
 bool ObjeBosmu(const CellProbe& probe, int x, int y, int kind);

@@ -35,10 +35,9 @@ struct ParRow {
     int KeyprmtId = 0;
 };
 
-// A copied element as its row stands now, with the place it goes to.
+// A copied element whose row still exists, with the place it goes to.
 struct Target {
     const ClipboardEntry* entry = nullptr;
-    int KTipID = 0;
     QPoint p;
 };
 
@@ -145,7 +144,7 @@ bool ClipboardCommands::KompnentPaste()
     const int dy = cursorTop - qRound(clipboard.minTop);
     std::vector<Target> targets;
     {
-        db::Query row(dm_.D1, QStringLiteral("SELECT KTipID, Kx, Ky FROM KontakLayout WHERE KId = ? ORDER BY rowid LIMIT 1"));
+        db::Query row(dm_.D1, QStringLiteral("SELECT Kx, Ky FROM KontakLayout WHERE KId = ? ORDER BY rowid LIMIT 1"));
         for (const ClipboardEntry& e : clipboard.entries) {
             if (e.key == -999)
                 continue;
@@ -153,8 +152,7 @@ bool ClipboardCommands::KompnentPaste()
             if (row.eof())
                 continue;
             const db::Row& r = row.row();
-            targets.push_back(Target{&e, r.asInteger(QStringLiteral("KTipID")),
-                                     QPoint(r.asInteger(QStringLiteral("Kx")) + dx, r.asInteger(QStringLiteral("Ky")) + dy)});
+            targets.push_back(Target{&e, QPoint(r.asInteger(QStringLiteral("Kx")) + dx, r.asInteger(QStringLiteral("Ky")) + dy)});
         }
     }
 
@@ -200,14 +198,18 @@ bool ClipboardCommands::KompnentPaste()
                                         QStringLiteral("Oprid"), QStringLiteral("KeyprmtId"), QStringLiteral("KPageNo")};
         for (const Target& t : targets) {
             const ClipboardEntry& e = *t.entry;
+            // The element is pasted as the instruction that was copied, with that
+            // instruction's picture, row and parameter keys, even when its source has been
+            // turned into another instruction since the copy.
+            const int kid = e.KTipID;
             const int net = editor_.NetNoVer(layerIndex, t.p.y());
             const qint64 rowid = dm_.D1.insert(core::schema::kKontakLayout, layoutColumns,
-                                               {t.KTipID, t.p.x(), t.p.y(), key, net});
+                                               {kid, t.p.x(), t.p.y(), key, net});
             const int KId = dm_.D1.scalar(QStringLiteral("SELECT KId FROM KontakLayout WHERE rowid = ?"), {rowid}).toInt();
             if (e.kind == ClipboardEntry::Link) {
                 auto link = std::make_unique<TSCDDikBag>();
                 link->KId = KId;
-                link->KTipID = t.KTipID;
+                link->KTipID = kid;
                 link->KnetNo = net;
                 link->setBounds(t.p.x(), t.p.y(), t.p.x() + Gap, t.p.y() + RowPitch);
                 shapes.push_back(std::move(link));
@@ -218,7 +220,11 @@ bool ClipboardCommands::KompnentPaste()
             for (const db::Row& r : pars.rows())
                 rows.push_back(ParRow{r.asString(QStringLiteral("Opr")), r.asString(QStringLiteral("AdresStr")),
                                       r.asInteger(QStringLiteral("Oprid")), r.asInteger(QStringLiteral("KeyprmtId"))});
-            const bool counted = countsOperands(t.KTipID);
+            const std::vector<ParTemplate> templates = readTemplates(dm_.s1, kid);
+            // Row i goes with template i; a row beyond the templates keeps its key.
+            for (size_t i = 0; i < rows.size() && i < templates.size(); ++i)
+                rows[i].KeyprmtId = templates[i].pid;
+            const bool counted = countsOperands(kid);
             for (const ParRow& r : rows) {
                 dm_.D1.insert(core::schema::kKontakParList, parColumns,
                               {KId, r.Opr, r.AdresStr, r.Oprid, r.KeyprmtId, key});
@@ -237,9 +243,8 @@ bool ClipboardCommands::KompnentPaste()
             }
             el->KId = KId;
             el->ResimNo = e.picture;
-            el->KTipID = t.KTipID;
+            el->KTipID = kid;
             el->KnetNo = net;
-            const std::vector<ParTemplate> templates = readTemplates(dm_.s1, t.KTipID);
             // A damaged element with more rows than templates fills only what the shape holds.
             const int n = std::min({int(rows.size()), int(templates.size()), el->boxCapacity()});
             el->setParSayisi(n);

@@ -74,8 +74,10 @@ bool ElementEditing::PanEkranEndNewShape(canvas::Shape* shape)
         return columnAccepted(p.x()) && !alankontrol(probe, p, area);
     };
     if (isOneCell(shape)) {
-        if (!place(SnapKind::OneCell, AreaKind::OneCell))
+        if (!place(SnapKind::OneCell, AreaKind::OneCell)) {
+            tellAboveLabel(QPoint(L, T));
             return false;
+        }
         auto* e = static_cast<TSCDKontakShort*>(shape);
         e->setBounds(L, T, L, T + RowHeight); // no width until the drop puts it on its cell
         e->ResimNo = choice_.ResimNo;
@@ -83,8 +85,10 @@ bool ElementEditing::PanEkranEndNewShape(canvas::Shape* shape)
         return true;
     }
     if (isTwoCell(shape)) {
-        if (!place(SnapKind::TwoCell, AreaKind::TwoCell))
+        if (!place(SnapKind::TwoCell, AreaKind::TwoCell)) {
+            tellAboveLabel(QPoint(L, T));
             return false;
+        }
         auto* e = static_cast<TSCDKontak*>(shape);
         e->setBounds(L, T, L + 2 * CellWidth, T + RowHeight);
         e->ResimNo = choice_.ResimNo;
@@ -136,6 +140,18 @@ void ElementEditing::PanEkranInsertShape(canvas::Shape* shape)
     } catch (const db::Error& err) {
         prompts_.message(err.message(), platform::Prompts::Icon::Error);
     }
+}
+
+bool ElementEditing::tellAboveLabel(QPoint p)
+{
+    const canvas::Layer* layer = canvas_.activeLayer();
+    if (!layer)
+        return false;
+    const QPoint cell = Talg(p, SnapKind::OneCell);
+    if (!columnAccepted(cell.x()) || !aboveLabel(CellProbe::of(*layer, editor_.AnaScroll), cell))
+        return false;
+    prompts_.message(dm_.language.caption(TXT(5310)));
+    return true;
 }
 
 void ElementEditing::discardPending()
@@ -384,6 +400,7 @@ void ElementEditing::PanEkranMouseDown(const canvas::MouseEvent& event)
     if (online)
         canvas_.cancelAction();
     canvas_.setKeyActions(canvas_.selectionCount() <= 1);
+    grabbed_ = nullptr;
     if (doubleClickMark_) {
         doubleClickMark_ = false;
         drag_ = false;
@@ -399,14 +416,19 @@ void ElementEditing::PanEkranMouseDown(const canvas::MouseEvent& event)
         grabbedRight_ = false;
     } else if (canvas_.selectionCount() > 0) {
         canvas::Shape* first = canvas_.selectedShape(0);
+        const bool onIt = first->contains(event.page);
         if (ElementShape* e = asElement(first)) {
             canvas_.bringSelectionToFront();
             e->EskiKonum = e->bounds();
             if (isTwoCell(first))
                 grabbedRight_ = p.x() - qRound(e->Left()) > kGrabRight;
+            if (onIt)
+                grabbed_ = first;
         } else if (isLink(first)) {
             canvas_.bringSelectionToFront();
             static_cast<TSCDDikBag*>(first)->EskiKonum = first->bounds();
+            if (onIt)
+                grabbed_ = first;
         } else if (isLabel(first)) {
             // The cursor goes onto the label, so that a double click renames this label.
             editor_.AnaScrollPozisyonla(p.x(), p.y());
@@ -454,6 +476,8 @@ void ElementEditing::PanEkranMouseMove(const canvas::MouseEvent& event)
     if (!drag_ || canvas_.inNewShapeMode() || canvas_.selectionCount() != 1 || !canvas_.activeLayer())
         return;
     canvas::Shape* s = canvas_.selectedShape(0);
+    if (s != grabbed_)
+        return; // only the shape the press landed on follows the pointer
     const CellProbe probe = CellProbe::of(*canvas_.activeLayer(), editor_.AnaScroll);
     const int width = qRound(canvas_.pageWidth());
     QPoint p = clampClickToPage(event.page);
@@ -498,6 +522,8 @@ void ElementEditing::PanEkranMouseUp(const canvas::MouseEvent& event)
     } else if (canvas_.selectionCount() == 1 && layer) {
         canvas::Shape* s = canvas_.selectedShape(0);
         const bool fresh = isPending(s);
+        // Only a drawn element or the shape the press landed on is placed by this release.
+        const bool placing = fresh || s == grabbed_;
         const CellProbe probe = CellProbe::of(*layer, editor_.AnaScroll);
         auto freeAt = [&](std::initializer_list<QPoint> points) {
             for (const QPoint& q : points)
@@ -513,6 +539,8 @@ void ElementEditing::PanEkranMouseUp(const canvas::MouseEvent& event)
         try {
             if (fresh && KId == 0) {
                 discardPending(); // it could not be stored
+            } else if (!placing) {
+                // Selected by a rubber band, not pressed: nothing moves, nothing is stored.
             } else if (isOneCell(s) && drag_ && (moved_ || fresh)) {
                 auto* e = static_cast<TSCDKontakShort*>(s);
                 p.setX(std::min(p.x(), width - CellWidth));
@@ -527,10 +555,12 @@ void ElementEditing::PanEkranMouseUp(const canvas::MouseEvent& event)
                         editor_.awaitingParameters = false;
                         Kontak_Parametrelerini_iste(*e);
                     }
-                } else if (fresh) {
-                    discardPending();
                 } else {
-                    e->setBounds(e->EskiKonum);
+                    tellAboveLabel(QPoint(x, y));
+                    if (fresh)
+                        discardPending();
+                    else
+                        e->setBounds(e->EskiKonum);
                 }
             } else if (isTwoCell(s) && drag_ && (moved_ || fresh)) {
                 auto* e = static_cast<TSCDKontak*>(s);
@@ -551,10 +581,12 @@ void ElementEditing::PanEkranMouseUp(const canvas::MouseEvent& event)
                         else if (e->FB_tip == 1)
                             FB_Parametrelerini_iste(*e);
                     }
-                } else if (fresh) {
-                    discardPending();
                 } else {
-                    e->setBounds(e->EskiKonum);
+                    tellAboveLabel(QPoint(x, y));
+                    if (fresh)
+                        discardPending();
+                    else
+                        e->setBounds(e->EskiKonum);
                 }
             } else if (isLink(s) && !running()) {
                 // A link is placed again at every release while it is the only selection,
@@ -591,6 +623,7 @@ void ElementEditing::PanEkranMouseUp(const canvas::MouseEvent& event)
     canvas_.cancelAction();
     tablotazele();
     drag_ = false;
+    grabbed_ = nullptr;
 }
 
 void ElementEditing::editBoxesAt(ElementShape& element, QPoint page)
@@ -632,6 +665,7 @@ void ElementEditing::PanEkranDblClick(const canvas::MouseEvent& event)
     }
     tablotazele();
     drag_ = false;
+    grabbed_ = nullptr;
 }
 
 } // namespace ladder

@@ -97,6 +97,9 @@ public:
     void Etiket_tazele(const QString& area, const QString& address, const QString& description);
     // Makes the canvas repaint (the cursor pen changes).
     void tablotazele();
+    // When an element placed at the page point p (snapped to its cell) would lie in the row
+    // just above a network label, tells the user why it cannot go there and returns true.
+    bool tellAboveLabel(QPoint p);
     // The rows of the box parameter list of an element.
     std::vector<FBParamRow> fbParamRows(const TSCDKontak& element) const;
 
@@ -129,6 +132,9 @@ private:
     OperandDialog* dialog_ = nullptr;
 
     canvas::Shape* pending_ = nullptr; // the drawn element awaiting its drop
+    // The element or link that this press landed on while it was the first selected shape:
+    // the only shape a drag may move. A rubber band selects without grabbing anything.
+    canvas::Shape* grabbed_ = nullptr;
     QPoint mousePoint_;
     bool drag_ = false;
     bool moved_ = false;

@@ -171,6 +171,9 @@ Tfrm_findreplace::Tfrm_findreplace(core::TDM1& dm, LadderEditor& editor, platfor
         auto* grid = new QGridLayout(box);
         area = new QComboBox(box);
         area->setEditable(true);
+        // An area code is taken as typed: no completion turns "M" into "MI" under the user's
+        // fingers (the two-character rule would then move on before the second letter).
+        area->setCompleter(nullptr);
         address = new QLineEdit(box);
         description = new QLineEdit(box);
         description->setReadOnly(true);

@@ -315,6 +315,14 @@ bool KeyboardEditing::placeFreeAtCursor(int kid)
     return p.x() >= 0 && p.y() >= 0 && columnAccepted(p.x()) && !alankontrol(probe, p, area);
 }
 
+void KeyboardEditing::tellAboveLabel(int kid)
+{
+    const InstructionInfo* info = editor_.instruction(kid);
+    if (!info || (info->KBoy != 0 && info->KBoy != 1) || !editor_.AnaScroll)
+        return;
+    editing_.tellAboveLabel(QPoint(qRound(editor_.AnaScroll->Left()), qRound(editor_.AnaScroll->Top())));
+}
+
 void KeyboardEditing::enterKey()
 {
     if (!editor_.ready() || dm_.state().editingRefused())
@@ -329,8 +337,12 @@ void KeyboardEditing::enterKey()
     if (x > ColumnLimit || !hooks.pickInstruction)
         return;
     const int kid = hooks.pickInstruction();
-    if (kid == -1 || !placeFreeAtCursor(kid))
+    if (kid == -1)
         return;
+    if (!placeFreeAtCursor(kid)) {
+        tellAboveLabel(kid);
+        return;
+    }
     editing_.KomutYukle(kid);
 }
 
@@ -365,11 +377,18 @@ void KeyboardEditing::KlavyeKomutGir(const QString& typed)
     if (typed.isEmpty() || !editor_.ready())
         return;
     bool inserted = false;
+    bool told = false;
     for (int i = 0; i < kNameTableSize; ++i) {
         if (names_[size_t(i)] != typed)
             continue;
-        if (shapeAt(editor_.AnaScroll->Left() + 5, editor_.AnaScroll->Top() + 5) || !placeFreeAtCursor(i))
+        if (shapeAt(editor_.AnaScroll->Left() + 5, editor_.AnaScroll->Top() + 5))
             continue;
+        if (!placeFreeAtCursor(i)) {
+            if (!told)
+                tellAboveLabel(i);
+            told = true;
+            continue;
+        }
         canvas::Layer* layer = canvas_.activeLayer();
         const size_t before = layer->shapes().size();
         editing_.KomutYukle(i);

@@ -97,6 +97,9 @@ public:
     // Whether instruction kid may go to the cursor: the drop's area test for its kind, the
     // column limit and, for a box, both cells on the page.
     bool placeFreeAtCursor(int kid);
+    // An element of the instruction refused at the cursor: says so when the row lies just
+    // above a network label.
+    void tellAboveLabel(int kid);
 
     const TypeAhead& typeAhead() const { return typed_; }
 

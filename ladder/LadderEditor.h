@@ -53,6 +53,7 @@ struct ZNodeData {
 class RailBar : public canvas::Shape {
 public:
     enum { Type = canvas::Shape::UserType + 106 };
+    ~RailBar() override { leaveCanvas(); }
     int type() const override { return Type; }
 };
 

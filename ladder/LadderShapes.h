@@ -146,6 +146,7 @@ private:
 class TSCDKontak : public ElementShape {
 public:
     enum { Type = KontakType, Capacity = 31 };
+    ~TSCDKontak() override { leaveCanvas(); }
     int type() const override { return Type; }
     int boxCapacity() const override { return Capacity; }
     TKontakParametre& box(int i) override { return Parametreler.at(size_t(i)); }
@@ -160,6 +161,7 @@ public:
 class TSCDKontakShort : public ElementShape {
 public:
     enum { Type = KontakShortType, Capacity = 11 };
+    ~TSCDKontakShort() override { leaveCanvas(); }
     int type() const override { return Type; }
     int boxCapacity() const override { return Capacity; }
     TKontakParametre& box(int i) override { return Parametreler.at(size_t(i)); }
@@ -172,6 +174,7 @@ public:
 class TSCDDikBag : public canvas::Shape {
 public:
     enum { Type = DikBagType };
+    ~TSCDDikBag() override { leaveCanvas(); }
     int type() const override { return Type; }
 
     qint32 KId = 0;
@@ -184,6 +187,7 @@ public:
 class TSCDNetwork : public canvas::Shape {
 public:
     enum { Type = NetworkType };
+    ~TSCDNetwork() override { leaveCanvas(); }
     int type() const override { return Type; }
 
     qint32 NetID = 0;  // NetworkList.NetID
@@ -198,6 +202,7 @@ public:
 class TSCSolRec : public canvas::Shape {
 public:
     enum { Type = SolRecType };
+    ~TSCSolRec() override { leaveCanvas(); }
     int type() const override { return Type; }
 
     qint32 SatirAralik = 102; // distance between row numbers

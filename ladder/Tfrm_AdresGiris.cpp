@@ -151,6 +151,7 @@ void Tfrm_AdresGiris::showRows(const std::vector<OperandRow>& rows)
 {
     filling_ = true;
     rows_ = rows;
+    listedArea_.clear();
     OperandGrid->clearContents();
     OperandGrid->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) {
@@ -180,6 +181,7 @@ void Tfrm_AdresGiris::showRows(const std::vector<OperandRow>& rows)
 void Tfrm_AdresGiris::filtrele(const QString& area)
 {
     showRows(ladder::filtrele(dm_, area));
+    listedArea_ = area.trimmed().toUpper();
 }
 
 void Tfrm_AdresGiris::locateAddress()
@@ -188,8 +190,13 @@ void Tfrm_AdresGiris::locateAddress()
     int address = AddressEdit->text().toInt(&number, 10);
     if (!number)
         address = 0;
+    // The row is the entered area's: a search list holds rows of every area, so the area is
+    // listed again before its address is looked up.
+    const QString area = AreaBox->currentText().trimmed().toUpper();
+    if (listedArea_ != area)
+        filtrele(area);
     for (int i = 0; i < int(rows_.size()); ++i) {
-        if (rows_[size_t(i)].ADRES == address) {
+        if (rows_[size_t(i)].ADRES == address && rows_[size_t(i)].OPR == area) {
             filling_ = true;
             OperandGrid->setCurrentCell(i, DescriptionColumn);
             filling_ = false;

@@ -72,6 +72,7 @@ private:
     TOprData input_;
     TOprData output_;
     std::vector<OperandRow> rows_;
+    QString listedArea_; // the area whose rows the list holds; empty while it shows a search
     bool descriptionTyped_ = false;
     bool searchSuppressed_ = false;
     bool filling_ = false;

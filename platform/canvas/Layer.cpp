@@ -55,7 +55,7 @@ void Layer::addShape(Shape* s)
     canvas_->shapeInsertedInto(this, s);
 }
 
-void Layer::detach(Shape* s)
+void Layer::detach(Shape* s, bool fromScene)
 {
     int i = s->indexInLayer_;
     if (i < 0 || i >= int(shapes_.size()) || shapes_[size_t(i)] != s) {
@@ -69,7 +69,8 @@ void Layer::detach(Shape* s)
     renumberFrom(i);
     s->layer_ = nullptr;
     s->indexInLayer_ = -1;
-    scene_->removeItem(s);
+    if (fromScene)
+        scene_->removeItem(s);
 }
 
 void Layer::renumberFrom(int first)

@@ -64,7 +64,9 @@ private:
     friend class Shape;
 
     explicit Layer(DrawingCanvas* canvas);
-    void detach(Shape* s);       // the shape leaves the layer (it is being freed or moved)
+    // The shape leaves the layer (it is being freed or moved), and its scene unless
+    // `fromScene` is false.
+    void detach(Shape* s, bool fromScene = true);
     void renumberFrom(int first); // index and z value of shapes from `first` on
     void moveToFront(); // the selected shapes go to the front, keeping their order
     void boundsChanged(const Shape* s);

@@ -17,8 +17,20 @@ Shape::Shape()
 
 Shape::~Shape()
 {
+    // A class that did not leave the canvas in its own destructor: the layer and the
+    // selection forget the shape here, and the scene drops it in the item's destructor,
+    // which asks nothing of the (by now plain) shape.
     if (DrawingCanvas* c = canvas())
         c->shapeGone(this);
+    if (layer_)
+        layer_->detach(this, false);
+}
+
+void Shape::leaveCanvas()
+{
+    if (DrawingCanvas* c = canvas())
+        c->shapeGone(this);
+    creatingCanvas_ = nullptr;
     if (layer_)
         layer_->detach(this);
 }

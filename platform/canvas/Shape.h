@@ -6,7 +6,9 @@
 // belongs to.
 //
 // Deleting a shape is the way to free it: it leaves its layer and the selection, also when
-// that happens inside one of the canvas's event handlers.
+// that happens inside one of the canvas's event handlers. The scene indexes a shape by its
+// bounding rectangle, which the derived classes widen; so every class of shape leaves its
+// scene in its own destructor (leaveCanvas), while the scene still gets that rectangle.
 
 #include <QBrush>
 #include <QFlags>
@@ -104,6 +106,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
+    // Takes the shape out of the selection, its layer and its scene. The destructor of every
+    // class of shape calls it first, so that the scene drops the shape by the bounding
+    // rectangle it was indexed with; calling it again does nothing.
+    void leaveCanvas();
+
     // How far painting may reach outside the bounds (pen, wire stubs, texts).
     virtual QMarginsF paintMargins() const { return {2, 2, 2, 2}; }
 
@@ -129,6 +136,7 @@ private:
 class Rectangle : public Shape {
 public:
     enum { Type = UserType + 2 };
+    ~Rectangle() override { leaveCanvas(); }
     int type() const override { return Type; }
 };
 

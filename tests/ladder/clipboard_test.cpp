@@ -4,6 +4,9 @@
 #include "InsertionFixture.h"
 #include "ladder/Clipboard.h"
 
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+
 using ladder::ClipboardCommands;
 using ladder::TSCDDikBag;
 using ladder::TSCDKontak;
@@ -320,4 +323,57 @@ TEST_F(ClipboardTest, LabelsOnlyPasteNothingAndEveryActionIsRefusedWhileLinked)
     EXPECT_EQ(clip->clipboard.entries.size(), 1u);
     EXPECT_EQ(elementRows(), rows);
     EXPECT_EQ(repaints, 0);
+}
+
+TEST_F(ClipboardTest, BoxesDrawnOnASubprogramPageAreDeletedAndTheRepaintFindsNothingOfThem)
+{
+    const int sub = addSubprogramRow(QStringLiteral("Sub"), 1);
+    const int kept = placed(sub, 1, 32, 222, {{"IP", "3"}});
+    ASSERT_TRUE(reload());
+    editor->switchToLayer(1, false);
+    canvas::Layer* page = layer(1);
+    ASSERT_EQ(view.activeLayer(), page);
+    // A fine index, so that a box taken out by a smaller rectangle than the one it was
+    // indexed with would stay behind in it.
+    page->scene()->setBspTreeDepth(10);
+
+    // A timer and a counter reset, each drawn from the palette and given its operands.
+    struct Case {
+        const char* name;
+        int kid;
+        int column;
+    };
+    const Case cases[] = {{"TON", 30, 2}, {"CTRESET", 58, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int boxes = dm->s1.scalar(QStringLiteral("SELECT count(*) FROM prmt WHERE kid = ?"), {c.kid}).toInt();
+        for (int i = 0; i < boxes; ++i)
+            dialog.answer(QStringLiteral("MI"), QString::number(40 + i));
+        draw(c.kid, cell(c.column));
+        const int KId = lastKId();
+        canvas::Shape* drawn = shapeOfKId(1, KId);
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->type(), TSCDKontak::Type);
+        const QRectF area = drawn->boundingRect();
+        // The scene indexes the box where it paints, as a repaint of the view has it do.
+        ASSERT_EQ(page->scene()->items(area).count(drawn), 1);
+        ASSERT_EQ(counterMismatches(), 0);
+
+        click(cell(c.column));
+        ASSERT_EQ(view.selectionCount(), 1);
+        ASSERT_EQ(view.selectedShape(0), drawn);
+        clip->ActDeleteExecute();
+
+        EXPECT_EQ(shapeOfKId(1, KId), nullptr);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakLayout WHERE KId = ?"), {KId}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakParList WHERE KeyKontId = ?"), {KId}), 0);
+        EXPECT_EQ(counterMismatches(), 0);
+        // Nothing of the box is left where the scene indexed it, and the page repaints.
+        for (QGraphicsItem* item : page->scene()->items(area))
+            EXPECT_NE(item->type(), int(TSCDKontak::Type));
+        view.viewport()->repaint();
+        EXPECT_FALSE(view.grab().isNull());
+    }
+    EXPECT_NE(shapeOfKId(1, kept), nullptr);
+    EXPECT_EQ(used(QStringLiteral("MI"), 40), 0);
 }

@@ -6,8 +6,10 @@
 #include "core/ProjectSchema.h"
 #include "ladder/FindReplace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 using ladder::ReplaceOutcome;
 using ladder::Tfrm_findreplace;
@@ -189,4 +191,41 @@ TEST_F(FindReplaceTest, NothingFoundShows545AndChangesNothing)
     ASSERT_EQ(dialog.replaceAreaBox->count(), 3);
     EXPECT_EQ(dialog.replaceAreaBox->itemText(2), "SB");
     EXPECT_EQ(dialog.replaceAreaBox->currentText(), "QP");
+}
+
+TEST_F(FindReplaceTest, AreaCodesTypedIntoBothAreaBoxesAreTakenAsTyped)
+{
+    const int a = placed(mainKey, 2, 32, 18, {{"MB", "5"}});
+    ASSERT_TRUE(reload());
+    Tfrm_findreplace dialog(*dm, *editor, prompts);
+    dialog.prepareShow();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    // Keys go where the focus is, as the user's do.
+    auto type = [](const QString& keys) {
+        for (QChar k : keys)
+            QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
+    };
+
+    dialog.findAreaBox->setFocus();
+    dialog.findAreaBox->lineEdit()->clear();
+    type("MB"); // the second letter moves on to the address
+    EXPECT_EQ(dialog.findAreaBox->currentText(), "MB");
+    EXPECT_EQ(QApplication::focusWidget(), dialog.findAddressEdit);
+    dialog.findAddressEdit->selectAll();
+    type("5");
+    EXPECT_EQ(dialog.findAddressEdit->text(), "5");
+
+    dialog.replaceAreaBox->setFocus();
+    dialog.replaceAreaBox->lineEdit()->clear();
+    type("MB");
+    EXPECT_EQ(dialog.replaceAreaBox->currentText(), "MB");
+    dialog.replaceAddressEdit->setFocus();
+    dialog.replaceAddressEdit->selectAll();
+    type("9");
+
+    prompts.expectMessage(text(543) + "1");
+    dialog.degistir();
+    EXPECT_EQ(parameters(a), QStringList{"MB 9 5 5"});
 }

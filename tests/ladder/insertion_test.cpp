@@ -126,16 +126,21 @@ TEST_F(ElementInsertionTest, ARefusedShapeLeavesNoRowNoShapeAndNoDialog)
         const char* name;
         int kid;
         QPointF click;
+        bool told; // the user is told why
     };
     const Case cases[] = {
-        {"occupied cell", 1, cell(2)},
-        {"second cell of a box occupied", 4, cell(1)},
-        {"beyond the last column (snapped x 680)", 1, QPointF(690, 60)},
-        {"a label in the lower part of the row", 1, cell(3, 1)},
+        {"occupied cell", 1, cell(2), false},
+        {"second cell of a box occupied", 4, cell(1), false},
+        {"beyond the last column (snapped x 680)", 1, QPointF(690, 60), false},
+        {"a label in the lower part of the row", 1, cell(3, 1), true},
+        {"a box on the row above a label", 4, cell(5, 1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.told)
+            prompts.expectMessage(text(5310));
         draw(c.kid, c.click);
+        EXPECT_EQ(prompts.remaining(), 0);
         EXPECT_EQ(elementRows(), rows);
         EXPECT_EQ(parameterRows(), pars);
         EXPECT_EQ(elementShapes(), shapes);

@@ -287,3 +287,32 @@ TEST_F(KeyboardTest, TypeAheadInsertsTheNamedInstructionWhenThePauseEndsTheName)
     keys->Timer1Timer();
     EXPECT_EQ(elementRows(), rows + 1);
 }
+
+TEST_F(KeyboardTest, AnElementRefusedOnTheRowAboveALabelSaysWhy)
+{
+    ASSERT_GT(dm->DBNetworkekle(306, mainKey, 1, QStringLiteral("Third")), 0);
+    ASSERT_TRUE(reload());
+    const int rows = elementRows();
+
+    // Row 2 ends under the band of the label at 306; row 1 is free.
+    cursorAt(cellRect(104, 222));
+    pickAnswer = 1;
+    prompts.expectMessage(text(5310));
+    press(Qt::Key_Return);
+    EXPECT_EQ(prompts.remaining(), 0);
+    EXPECT_EQ(elementRows(), rows);
+
+    cursorAt(cellRect(248, 222));
+    prompts.expectMessage(text(5310));
+    for (int key : {Qt::Key_N, Qt::Key_O})
+        press(key);
+    keys->Timer1Timer();
+    EXPECT_EQ(prompts.remaining(), 0);
+    EXPECT_EQ(elementRows(), rows);
+
+    // An element one row up goes in.
+    cursorAt(cellRect(104, 120));
+    dialog.answer(QStringLiteral("MI"), QStringLiteral("3"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(elementRows(), rows + 1);
+}

@@ -148,3 +148,54 @@ TEST_F(MouseEditingTest, WhileOnlineAClickOnABoxOpensTheValueEditorAndMovesNothi
     EXPECT_EQ(kx(mb), cellX(0));
     doubleClick(QPointF(cellX(0) + 20, 18 + 10)); // no dialog while online
 }
+
+TEST_F(MouseEditingTest, ARubberBandAroundOneElementSelectsItAndMovesNothing)
+{
+    const int a = contact(2, 1); // x 176
+    dialog.answer(QStringLiteral("IP"), QStringLiteral("2"));
+    draw(1, cell(4, 1));
+    const int b = lastKId(); // (320, 120)
+    const QString cells = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM KontakLayout GROUP BY KPageNo, Kx, Ky "
+                                         "HAVING count(*) > 1)");
+
+    // The band starts on nothing left of the contact and is released over a free cell, then
+    // over the occupied one; it encloses the contact only.
+    const struct {
+        const char* name;
+        QPointF release;
+    } cases[] = {{"released over a free cell", QPointF(260, 125)}, {"released over an occupied cell", QPointF(330, 125)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.projectModified = false;
+        dragTo(QPointF(172, 16), c.release);
+        ASSERT_EQ(view.selectionCount(), 1);
+        EXPECT_EQ(view.selectedShape(0), shapeOfKId(0, a));
+        EXPECT_EQ(shapeOfKId(0, a)->bounds(), (canvas::Bounds{176, 18, 246, 118}));
+        EXPECT_EQ(shapeOfKId(0, b)->bounds(), (canvas::Bounds{320, 120, 390, 220}));
+        EXPECT_EQ(kx(a), 176);
+        EXPECT_EQ(ky(a), 18);
+        EXPECT_EQ(kx(b), 320);
+        EXPECT_EQ(ky(b), 120);
+        EXPECT_EQ(count(cells), 0);
+        EXPECT_FALSE(state.projectModified);
+        EXPECT_EQ(view.shapeAt(QPointF(181, 23)), shapeOfKId(0, a)); // its cell still looks taken
+    }
+
+    // A press on the banded element and a drag still move it.
+    dragTo(cell(2), cell(6));
+    EXPECT_EQ(kx(a), cellX(6));
+}
+
+TEST_F(MouseEditingTest, ADropOnTheRowAboveALabelIsRefusedWithTheReason)
+{
+    const int a = contact(2, 1);
+    ASSERT_GT(dm->DBNetworkekle(306, mainKey, 1, QStringLiteral("Third")), 0);
+    ASSERT_TRUE(reload());
+    prompts.expectMessage(text(5310));
+    dragTo(cell(2), cell(2, 2)); // row 2 ends under the band at 306
+    EXPECT_EQ(prompts.remaining(), 0);
+    EXPECT_EQ(ky(a), 18);
+    EXPECT_EQ(shapeOfKId(0, a)->Top(), 18);
+    dragTo(cell(2), cell(2, 1));
+    EXPECT_EQ(ky(a), 120);
+}

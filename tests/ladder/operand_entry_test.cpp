@@ -295,3 +295,37 @@ TEST_F(OperandDialogTest, AConstantKeepsTheFieldsInPlaceAndLeavesNoHole)
         EXPECT_EQ(dlg->AreaBox->geometry(), area);
     }
 }
+
+TEST_F(OperandDialogTest, AnAddressTypedAfterASearchIsLookedUpInTheEnteredArea)
+{
+    describe(QStringLiteral("MI"), 5, QStringLiteral("Pump speed"));
+    describe(QStringLiteral("MB"), 5, QStringLiteral("Valve open"));
+    describe(QStringLiteral("MI"), 7, QStringLiteral("Pump hours"));
+    struct Case {
+        const char* name;
+        const char* search;  // typed into the description field
+        const char* address; // then typed into the address field
+        const char* description;
+    };
+    const Case cases[] = {
+        {"the search lists another area's row with that address", "Valve", "5", "Pump speed"},
+        {"the search does not list the entered operand", "Pump s", "7", "Pump hours"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(input(QStringLiteral("MI:MB:"), QStringLiteral("MI"), QStringLiteral("0")));
+        dlg->DescriptionEdit->setFocus();
+        dlg->DescriptionEdit->clear();
+        QTest::keyClicks(dlg->DescriptionEdit, QString::fromLatin1(c.search));
+        dlg->AddressEdit->setFocus();
+        dlg->AddressEdit->clear();
+        QTest::keyClicks(dlg->AddressEdit, QString::fromLatin1(c.address));
+        EXPECT_EQ(dlg->DescriptionEdit->text(), QString::fromLatin1(c.description));
+        ASSERT_TRUE(dlg->girisyap());
+        EXPECT_EQ(dlg->output().Opr, QStringLiteral("MI"));
+        EXPECT_EQ(dlg->output().Aciklama, QString::fromLatin1(c.description));
+        EXPECT_EQ(editor->DescVer(QStringLiteral("MI"), QStringLiteral("5")), QStringLiteral("Pump speed"));
+        EXPECT_EQ(editor->DescVer(QStringLiteral("MB"), QStringLiteral("5")), QStringLiteral("Valve open"));
+        EXPECT_EQ(editor->DescVer(QStringLiteral("MI"), QStringLiteral("7")), QStringLiteral("Pump hours"));
+    }
+}

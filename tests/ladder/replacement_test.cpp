@@ -1,6 +1,7 @@
 // Replacing an element's instruction by one of its alternatives.
 
 #include "InsertionFixture.h"
+#include "ladder/Clipboard.h"
 #include "ladder/Replacement.h"
 
 using ladder::TSCDKontak;
@@ -160,4 +161,54 @@ TEST_F(ReplacementTest, RefusalsChangeNothing)
     EXPECT_EQ(c->KTipID, 2);
     EXPECT_EQ(c->ResimNo, editor->instruction(2)->oneCellPicture);
     EXPECT_EQ(rowsOf(contact), rows);
+}
+
+TEST_F(ReplacementTest, APasteAfterTheSourceWasReplacedIsTheInstructionThatWasCopied)
+{
+    const int contact = placed(1, 32, 18, {{"IP", "5"}});                      // NC, template 1
+    const int box = placed(4, 176, 18, {{"MI", "5"}, {"#", "12"}, {"MI", "6"}}); // ADD, templates 3..5
+    ASSERT_TRUE(reload());
+    ladder::ClipboardCommands clip(*dm, *editor, prompts, *help);
+
+    struct Case {
+        const char* name;
+        int source, copied, replacement;
+        QStringList rows; // of the pasted element
+        bool twoCell;
+    };
+    const Case cases[] = {
+        {"normally closed contact replaced by normally open", contact, 1, 2, {"1 IP 5 1"}, false},
+        {"ADD replaced by MUL", box, 4, 15, {"3 MI 5 1", "4 # 12 999", "5 MI 6 1"}, true},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.selectOnly(shapeOfKId(0, c.source));
+        clip.KompnentCopy();
+        picker.answer = c.replacement;
+        replace->ActReplaceKomutExecute();
+        ASSERT_EQ(kTipOf(c.source), c.replacement);
+
+        editor->AnaScrollPozisyonla(37, 102 * row++ + 30);
+        const int before = lastKId();
+        ASSERT_TRUE(clip.KompnentPaste());
+        const int pasted = lastKId();
+        ASSERT_EQ(pasted, before + 1);
+        EXPECT_EQ(kTipOf(pasted), c.copied);
+        EXPECT_EQ(rowsOf(pasted), c.rows);
+        // Drawn as stored, now and after a reload.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "pasted" : "reloaded");
+            const ladder::ElementShape* e = ladder::asElement(shapeOfKId(0, pasted));
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->KTipID, c.copied);
+            const ladder::InstructionInfo* info = editor->instruction(c.copied);
+            EXPECT_EQ(e->ResimNo, c.twoCell ? info->twoCellPicture : info->oneCellPicture);
+            ASSERT_EQ(e->ParSayisi(), c.rows.size());
+            for (int i = 0; i < e->ParSayisi(); ++i)
+                EXPECT_EQ(QString::number(e->box(i).pid), c.rows[i].section(QLatin1Char(' '), 0, 0));
+            if (pass == 0)
+                ASSERT_TRUE(reload());
+        }
+    }
 }

@@ -32,6 +32,24 @@ private:
     bool* gone_;
 };
 
+// A shape that paints further out than the plain rectangle, as the ladder's elements do,
+// and that leaves the canvas in its own destructor or (as a class that forgot to) not.
+class WideShape : public canvas::Shape {
+public:
+    explicit WideShape(bool leaves) : leaves_(leaves) {}
+    ~WideShape() override
+    {
+        if (leaves_)
+            leaveCanvas();
+    }
+
+protected:
+    QMarginsF paintMargins() const override { return {30, 4, 30, 4}; }
+
+private:
+    bool leaves_;
+};
+
 Shape* addRect(canvas::Layer* layer, double l, double t, double r, double b)
 {
     auto* s = new canvas::Rectangle;
@@ -552,4 +570,30 @@ TEST_F(CanvasTest, TheViewPaintsTheActiveLayerOnly)
     EXPECT_EQ(colourAt(30, 30), qRgb(255, 0, 0));
     view.removeAllLayers();
     EXPECT_EQ(colourAt(30, 30), page);
+}
+
+TEST_F(CanvasTest, AFreedShapeLeavesNothingInTheSceneIndex)
+{
+    canvas::Layer* layer = view.activeLayer();
+    // A fine index: a shape taken out by a smaller rectangle than it was indexed with would
+    // stay behind in the cells between the two.
+    layer->scene()->setBspTreeDepth(10);
+    Shape* other = addRect(layer, 400, 18, 470, 118);
+    for (const bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "leaves in its destructor" : "left by the base");
+        auto* s = new WideShape(leaves);
+        s->setBounds(104, 18, 244, 118);
+        layer->addShape(s);
+        view.selectOnly(s);
+        view.viewport()->repaint(); // the scene indexes it where it paints
+        const QRectF area = s->boundingRect();
+        ASSERT_EQ(layer->scene()->items(area).size(), 1);
+
+        delete s;
+        EXPECT_EQ(layer->shapeCount(), 1);
+        EXPECT_EQ(view.selectionCount(), 0);
+        EXPECT_TRUE(layer->scene()->items(area).isEmpty());
+        view.viewport()->repaint();
+        EXPECT_EQ(layer->scene()->items(other->boundingRect()).size(), 1);
+    }
 }
