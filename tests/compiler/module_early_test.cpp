@@ -77,7 +77,7 @@ TEST_F(EarlyModuleTest, KindsWithoutSomeChannelsAndThermocoupleBehindDigital)
     module(5);
     const int tc = module(23);
     channel(tc, 60, 22, 300);
-    adres(tc, 62, 302); // channel 2 not in use: its operand is cleared with each answer
+    adres(tc, 62, 302); // channel 2 not in use: its operand is never written
     module(22);
     const QStringList t = early();
     ASSERT_TRUE(errors.empty()) << faults().join(QLatin1Char('\n')).toStdString();
@@ -90,7 +90,7 @@ TEST_F(EarlyModuleTest, KindsWithoutSomeChannelsAndThermocoupleBehindDigital)
                            QStringLiteral(" MODUL[14]=0xff;")}));
     EXPECT_TRUE(t.contains(QStringLiteral(" if ((resp->Data[8])==0)")));
     EXPECT_TRUE(t.contains(QStringLiteral("   {int16_t *d = resp->Data + 11;")));
-    EXPECT_TRUE(t.contains(QStringLiteral("   MI[302]=0;")));
+    EXPECT_FALSE(t.join(QLatin1Char('\n')).contains(QStringLiteral("MI[302]")));
     // Kind 21 configures no inputs; kind 22 zeroes no operand of its own on a stop.
     EXPECT_TRUE(t.contains(QStringLiteral(" MODUL[3]=0;")));
     const QStringList out22 = between(t, QStringLiteral(" MODUL[15] = 1;"), QStringLiteral("   } "));
