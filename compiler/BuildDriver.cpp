@@ -2,6 +2,7 @@
 
 #include "compiler/ConditionOptimizer.h"
 #include "compiler/ElementCodeGenerator.h"
+#include "compiler/ImageCrc.h"
 #include "compiler/LadderExpression.h"
 #include "compiler/ModuleCode.h"
 #include "compiler/ProjectImage.h"
@@ -15,7 +16,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 namespace compiler {
@@ -144,6 +147,34 @@ QStringList BuildDriver::constantSection(int revision, bool simulator, const QSt
     return c;
 }
 
+QByteArray BuildDriver::imageCrcWord(const QByteArray& image)
+{
+    QByteArray word(4, '\0');
+    qToLittleEndian(imageCrc(image), word.data());
+    return word;
+}
+
+std::optional<BuildDriver::SizeReport> BuildDriver::sizeReport(int revision, qint64 size)
+{
+    qint64 memory = 0;
+    int textId = 0;
+    if (olderRange(revision)) {
+        memory = 58000;
+        textId = 249;
+    } else if (newerRange(revision)) {
+        memory = 65536;
+        textId = 672;
+    } else {
+        return std::nullopt;
+    }
+    SizeReport r;
+    r.textId = textId;
+    r.memory = memory;
+    r.percent = int(std::max<qint64>(size, 0) * 100 / memory);
+    r.tooLarge = size > memory;
+    return r;
+}
+
 QString BuildDriver::checksumOf(const QByteArray& image)
 {
     if (image.size() < 4)
@@ -175,8 +206,8 @@ QStringList BuildDriver::toolchainMessages(const QByteArray& output, const QStri
     return (errors.isEmpty() ? lines : errors).mid(0, kLines);
 }
 
-bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,
-                             BuildOutcome& out)
+bool BuildDriver::Sto_ShellExecute(const QString& folder, const QString& script, int timeoutMs, int& exitCode,
+                                   QByteArray* said)
 {
     // Through timeout(1) when there is one: it ends the script's whole process group (the
     // compiler's own children too) at the limit; the hidden run's own limit is the fallback.
@@ -184,24 +215,35 @@ bool BuildDriver::runScripts(const QString& folder, const QStringList& names, in
     static const QString timeoutTool = QStandardPaths::findExecutable(QStringLiteral("timeout"));
     const QStringList shell{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                             QStringLiteral("exec /bin/sh \"$0\" >\"$0.log\" 2>&1")};
+    exitCode = 0;
+    platform::RunResult r;
+    if (timeoutTool.isEmpty())
+        r = platform::runHidden(shell[0], QStringList(shell.mid(1)) << script, folder, timeoutMs);
+    else
+        r = platform::runHidden(timeoutTool,
+                                QStringList{QStringLiteral("-s"), QStringLiteral("KILL"),
+                                            QString::number(timeoutMs / 1000.0, 'f', 3)}
+                                    << shell << script,
+                                folder, timeoutMs + 5000);
+    QFile log(QDir(folder).filePath(script + QStringLiteral(".log")));
+    if (log.open(QIODevice::ReadOnly)) {
+        if (said)
+            *said = log.read(64 * 1024);
+        log.close();
+    }
+    log.remove();
+    if (r.started && !r.timedOut)
+        exitCode = r.crashed ? -1 : r.exitCode;
+    return r.started && !r.timedOut;
+}
+
+bool BuildDriver::runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,
+                             BuildOutcome& out)
+{
     for (const QString& n : names) {
-        platform::RunResult r;
-        if (timeoutTool.isEmpty())
-            r = platform::runHidden(shell[0], QStringList(shell.mid(1)) << n, folder, timeoutMs);
-        else
-            r = platform::runHidden(timeoutTool,
-                                    QStringList{QStringLiteral("-s"), QStringLiteral("KILL"),
-                                                QString::number(timeoutMs / 1000.0, 'f', 3)}
-                                        << shell << n,
-                                    folder, timeoutMs + 5000);
-        QFile log(QDir(folder).filePath(n + QStringLiteral(".log")));
+        int exitCode = 0;
         QByteArray said;
-        if (log.open(QIODevice::ReadOnly)) {
-            said = log.read(64 * 1024);
-            log.close();
-        }
-        log.remove();
-        if (!r.ok()) {
+        if (!Sto_ShellExecute(folder, n, timeoutMs, exitCode, &said) || exitCode != 0) {
             out.messages << text(248) << toolchainMessages(said, productFolder);
             return false;
         }
@@ -242,7 +284,8 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     project_.exec(S("DELETE FROM KontakParList WHERE AdresStr=''"));
     errors_.clear();
     programduzelt(project_);
-    // The build reads its own copies of the element and operand tables.
+    // The build reads its own copies of the element and operand tables (ABSOFF_Kontaks and
+    // ABSOFF_KonPars are its in-memory KontakLayout and KontakParList).
     db::Database memory = db::Database::memory();
     memory.copyTable(project_, S("KontakParList"));
     memory.copyTable(project_, S("KontakLayout"));
@@ -375,6 +418,10 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     QByteArray image = bin.readAll();
     bin.close();
     image += setup.projectImage.isEmpty() ? uploadimajyaz(project_, setup.uploadEnabled) : setup.projectImage;
+    // The newer controllers report the image's last word as its checksum, and the project
+    // image's trailer is the same in every program: the image ends with its own CRC instead.
+    if (newerRange(revision))
+        image += imageCrcWord(image);
     {
         QFile w(bin.fileName());
         if (!w.open(QIODevice::WriteOnly | QIODevice::Truncate) || w.write(image) != image.size()) {
@@ -400,13 +447,15 @@ BuildOutcome BuildDriver::maincompiler(int kind, const BuildSetup& setup)
     core::ProjeChekSumKaydet(project_, out.checksum);
     if (!setup.uploadEnabled)
         out.messages << text(517);
-    const qint64 size = out.programImage.size();
-    const qint64 limit = packs ? 58000 : 65536;
-    out.messages << text(packs ? 249 : 672) + QString::number(size - 3600) + S(" Byte. ") + text(250) + S(" = %") +
-                        QString::number((size - 3600) * 100 / limit);
-    if (size > limit) {
-        out.messages << text(518);
-        out.abort = true;
+    // The older and the newer controllers have a program memory the image must fit in; the
+    // size line reports what the download sends and its share of that memory.
+    if (const std::optional<SizeReport> report = sizeReport(revision, out.programImage.size())) {
+        out.messages << text(report->textId) + QString::number(out.programImage.size()) + S(" Byte. ") + text(250) +
+                            S(" = %") + QString::number(report->percent);
+        if (report->tooLarge) {
+            out.messages << text(518);
+            out.abort = true;
+        }
     }
     out.result = 1;
     return out;

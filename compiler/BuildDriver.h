@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform { class Prompts; }
 
 namespace compiler {
@@ -36,7 +38,7 @@ struct BuildOutcome {
     bool abort = false;        // the download must send nothing
     QStringList messages;      // status log lines, in order
     QByteArray programImage;
-    QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes
+    QString checksum;          // 8 upper-case hex digits of the image's last 4 bytes (500..600: its CRC)
     QStringList programText;   // the C text as written
     bool SaatGerekli = false;  // the program sends e-mail: the download asks the clock first
     qint64 generationMs = 0;   // translation, generation and optimisation
@@ -67,6 +69,24 @@ public:
     static QStringList toolchainMessages(const QByteArray& output, const QString& productFolder);
     // The 8 upper-case hex digits of the last 4 bytes, little-endian; empty when shorter.
     static QString checksumOf(const QByteArray& image);
+    // The 4 bytes a newer-family image ends with: the image CRC of every byte before them,
+    // little-endian.
+    static QByteArray imageCrcWord(const QByteArray& image);
+    // The size line of a program image of `size` bytes: the older (271..300) and the newer
+    // (500..600) controllers only, with their program memory of 58000 and 65536 bytes.
+    struct SizeReport {
+        int textId = 0;        // the line's leading text
+        qint64 memory = 0;     // the family's program memory in bytes
+        int percent = 0;       // size * 100 / memory
+        bool tooLarge = false; // the download must not send it
+    };
+    static std::optional<SizeReport> sizeReport(int revision, qint64 size);
+
+    // Runs one build script of `folder` hidden, with its output in `said`, ending it when it
+    // passes the limit: true when it started and ended within the limit; `exitCode` is its
+    // exit code then (0 before the run, -1 when it crashed).
+    static bool Sto_ShellExecute(const QString& folder, const QString& script, int timeoutMs, int& exitCode,
+                                 QByteArray* said = nullptr);
 
 private:
     bool runScripts(const QString& folder, const QStringList& names, int timeoutMs, const QString& productFolder,

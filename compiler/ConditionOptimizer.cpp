@@ -59,10 +59,12 @@ bool declares(const QString& trimmed)
     return declaration.match(trimmed).hasMatch();
 }
 
-// Checks the body lines: no declaration at the body's top level, and whether they jump.
+// Checks the body lines: no declaration at the body's top level, and whether they jump or
+// run a subprogram (the older family's goto into its section, the newer family's call), which
+// may change any operand a condition reads.
 void examineBody(const QStringList& body, bool& declaresAtTop, bool& jumps)
 {
-    static const QRegularExpression jump(QStringLiteral("\\b(goto|setjmp|longjmp)\\b"));
+    static const QRegularExpression jump(QStringLiteral("\\b(goto|setjmp|longjmp)\\b|\\bFBNUM\\d+\\s*\\("));
     int depth = 0;
     for (const QString& line : body) {
         const QString t = line.trimmed();
@@ -110,8 +112,9 @@ std::optional<Statement> statementAt(const QStringList& text, int i, int end)
     bool jumps = false;
     examineBody(s.thenLines, declaresAtTop, jumps);
     examineBody(s.elseLines, declaresAtTop, jumps);
-    s.mergeable = !declaresAtTop && !(s.thenLines.size() > 0 && s.thenLines.first() == kCMacroOpen);
-    s.mayPrecede = s.mergeable && !jumps;
+    // A statement that runs a subprogram is never merged, before or after another one.
+    s.mergeable = !declaresAtTop && !jumps && !(s.thenLines.size() > 0 && s.thenLines.first() == kCMacroOpen);
+    s.mayPrecede = s.mergeable;
     for (const QString& l : s.thenLines)
         s.names.unite(namesIn(l));
     for (const QString& l : s.elseLines)

@@ -14,9 +14,9 @@
 // Condition lines of statements are cleaned (ayikla). Consecutive statements with the same
 // condition (blanks ignored) are merged into one if/else only when the merge cannot change
 // what the program does: every statement of the group has the shape above with indented
-// body lines and no declaration of its own at the body's top level, and no body line of an
-// earlier statement of the group names an operand of the condition or jumps away (goto,
-// setjmp, longjmp).
+// body lines and no declaration of its own at the body's top level, no statement of the
+// group jumps away or runs a subprogram (goto, setjmp, longjmp, a call FBNUM<n>(...)), and no
+// body line of an earlier statement of the group names an operand of the condition.
 
 #include <QString>
 #include <QStringList>

@@ -364,22 +364,29 @@ void ElementCodeGenerator::coilCheck(int KId, const Operand& o, bool normal)
     }
 }
 
-void ElementCodeGenerator::addTimerBlock(int kind, const QString& n)
+// The twelve lines of an on-delay (TimerBlokEkle3, kind 30) or off-delay and pulse timer
+// (TimerBlokEkle, kinds 31 and 32): the count runs down while the timer is engaged.
+void ElementCodeGenerator::TimerBlokEkle(const QString& n, bool done)
 {
     const QString T = S("Teng[") + n + S("]"), C = S("Tcnt[") + n + S("]"), St = S("Tst[") + n + S("]");
-    QStringList& out = lists_.currentTimerLines;
-    if (kind == 77) {
-        const QString On = S("TOn[") + n + S("]"), Off = S("TOff[") + n + S("]");
-        out << S("if (") + T + S(")") << S("{") << C + S("++;") << S("if (") + St + S(")") << S(" {")
-            << S(" if (") + C + S(">=") + On + S(")") << S("  {") << S("  ") + St + S("=0;")
-            << S("  ") + C + S("=0;") << S("  }") << S(" }") << S(" else") << S(" {")
-            << S(" if (") + C + S(">=") + Off + S(")") << S("  {") << S("  ") + St + S("=1;")
-            << S("  ") + C + S("=0;") << S("  }") << S(" }") << S("}");
-    } else {
-        out << S("if (") + T + S(")") << S("{") << S("if (") + C + S(")") << S(" {") << C + S("--;") << S(" }")
-            << S(" else") << S(" {") << T + S("=0;") << St + (kind == 30 ? S("=1;") : S("=0;")) << S(" }")
-            << S("}");
-    }
+    lists_.currentTimerLines << S("if (") + T + S(")") << S("{") << S("if (") + C + S(")") << S(" {") << C + S("--;")
+                             << S(" }") << S(" else") << S(" {") << T + S("=0;") << St + (done ? S("=1;") : S("=0;"))
+                             << S(" }") << S("}");
+    timerLinesPending_ = true;
+}
+
+void ElementCodeGenerator::TimerBlokEkle3(const QString& n) { TimerBlokEkle(n, true); }
+
+// The twenty lines of a cycle timer (kind 77): on and off phases in turn.
+void ElementCodeGenerator::TimerBlokEkle2(const QString& n)
+{
+    const QString T = S("Teng[") + n + S("]"), C = S("Tcnt[") + n + S("]"), St = S("Tst[") + n + S("]");
+    const QString On = S("TOn[") + n + S("]"), Off = S("TOff[") + n + S("]");
+    lists_.currentTimerLines << S("if (") + T + S(")") << S("{") << C + S("++;") << S("if (") + St + S(")") << S(" {")
+                             << S(" if (") + C + S(">=") + On + S(")") << S("  {") << S("  ") + St + S("=0;")
+                             << S("  ") + C + S("=0;") << S("  }") << S(" }") << S(" else") << S(" {")
+                             << S(" if (") + C + S(">=") + Off + S(")") << S("  {") << S("  ") + St + S("=1;")
+                             << S("  ") + C + S("=0;") << S("  }") << S(" }") << S("}");
     timerLinesPending_ = true;
 }
 
@@ -686,7 +693,12 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
                << S("  Teng[") + n + S("]=1;");
             el << S("  Teng[") + n + S("]=0;") << S("  Tst[") + n + S("]=0;") << S("  Tcnt[") + n + S("]=0;");
         }
-        addTimerBlock(kind, n);
+        if (kind == 77)
+            TimerBlokEkle2(n);
+        else if (kind == 30)
+            TimerBlokEkle3(n);
+        else
+            TimerBlokEkle(n);
         if (timerUsed_[size_t(t)])
             error(2, KId, core::TXT(436), S("TV[") + n + S("]->"));
         timerUsed_[size_t(t)] = true;

@@ -143,7 +143,9 @@ private:
     bool checkConstants(int KId, int kind, QList<Operand>& P);
     bool compileKind(int KId, int kind, int mode, const QList<Operand>& P, tkosulsonuc& r);
     void coilCheck(int KId, const Operand& o, bool normal);
-    void addTimerBlock(int kind, const QString& n);
+    void TimerBlokEkle(const QString& n, bool done = false);
+    void TimerBlokEkle2(const QString& n);
+    void TimerBlokEkle3(const QString& n);
 
     // The instruction kinds of the serial ports, Modbus, pulse outputs, clock and encoder
     // (InstructionCodeSerial.cpp), the data block and conversion kinds

@@ -258,14 +258,21 @@ void LadderExpressionBuilder::ladderpathwalk(int p, int node, int from, const st
     }
 }
 
+namespace {
+
+// The n-th node number of a path (n from 1); -100 when there is none.
+int pathfield(const std::vector<int>& path, size_t n) { return n >= 1 && n <= path.size() ? path[n - 1] : -100; }
+
+} // namespace
+
 void LadderExpressionBuilder::ladderpathmark(int outputNode)
 {
     for (const std::vector<int>& path : paths_) {
         if (path.empty() || path.back() != -2 || path.front() != outputNode)
             continue;
         for (size_t b = 0; b + 1 < path.size(); ++b) {
-            const int a = path[b];
-            const int d = path[b + 1];
+            const int a = pathfield(path, b + 1);
+            const int d = pathfield(path, b + 2);
             if (a - d == 1 && d >= 0 && occupied(d % 10 + 1, d / 10))
                 setMark(d % 10 + 1, d / 10, kMarkK);
         }

@@ -321,14 +321,20 @@ const char* kPidHead = R"(
    if ((ROpCode>=50) && (ROpCode<=53))
    {
     int c=ROpCode-50;
-    if (EXP_MAP_I32(map,260+4*c)<2)
+    //PID off: the status register is the shared dummy, autotune never starts
+    if (*(uint32_t*)&map[260+4*c]==(uint32_t)&PLC_DUMMY[0])
+     tunestart=0;
+    else
     {
-     tunestart=(uint8_t)(EXP_MAP_I32(map,260+4*c) & 0xff);
-     if (tunestart==0)
-      PIDStatusBits=0;
+     if (EXP_MAP_I32(map,260+4*c)<2)
+     {
+      tunestart=(uint8_t)(EXP_MAP_I32(map,260+4*c) & 0xff);
+      if (tunestart==0)
+       PIDStatusBits=0;
+     }
+     if (PIDStatusBits>=2)
+      EXP_MAP_I32(map,260+4*c)=PIDStatusBits;
     }
-    if (PIDStatusBits>=2)
-     EXP_MAP_I32(map,260+4*c)=PIDStatusBits;
 )";
 
 const char* kPidValues = R"(

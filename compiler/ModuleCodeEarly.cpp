@@ -250,13 +250,12 @@ void ModulCompile2(QStringList& mainCode, db::Database& project, BuildErrorList&
                              << QStringLiteral("   MW[") + N(mw) + QStringLiteral("] =*d;}")
                              << QStringLiteral("   {unsigned char *d = resp->Data + ") + N(m.offset + 2) + QLatin1Char(';')
                              << QStringLiteral("   MW[") + N(mw + 1) + QStringLiteral("] =*d;}");
-                if (!op)
+                // A channel that is off keeps the operand of its row (address 0 by default,
+                // which the ladder may use) as the ladder left it.
+                if (!op || !used)
                     return;
-                if (used)
-                    mainCode << QStringLiteral("   {int16_t *d = resp->Data + ") + N(m.offset + (first ? 3 : 5)) + QLatin1Char(';')
-                             << QStringLiteral("   ") + operandText(op) + QStringLiteral("=*d;}");
-                else
-                    mainCode << QStringLiteral("   ") + operandText(op) + QStringLiteral("=0;");
+                mainCode << QStringLiteral("   {int16_t *d = resp->Data + ") + N(m.offset + (first ? 3 : 5)) + QLatin1Char(';')
+                         << QStringLiteral("   ") + operandText(op) + QStringLiteral("=*d;}");
             };
             mainCode << QStringLiteral(" if ((resp->Data[") + o + QStringLiteral("])==0)") << QStringLiteral(" {");
             channel(0, true, 100);

@@ -43,11 +43,12 @@ std::optional<qint64> wholeNumber(const QVariant& value)
 ModuleRows::ModuleRows(db::Database& project, const QString& moduleClass, int slot) : slot_(slot)
 {
     // Settings rows and operand rows share the table: the class keeps them apart.
-    db::Query q(project, QStringLiteral("SELECT MODULIDSRT, OPR, ADRES, OPRTIPID, POWERON FROM OPRDESCLISTE "
-                                        "WHERE CPUMODEL = ? AND USED = ? ORDER BY OPRID"));
-    q.open({moduleClass, slot});
-    for (; !q.eof(); q.next()) {
-        const db::Row& r = q.row();
+    db::Query ABSQ_OprDescListe2(project, QStringLiteral("SELECT MODULIDSRT, OPR, ADRES, OPRTIPID, POWERON "
+                                                         "FROM OPRDESCLISTE WHERE CPUMODEL = ? AND USED = ? "
+                                                         "ORDER BY OPRID"));
+    ABSQ_OprDescListe2.open({moduleClass, slot});
+    for (; !ABSQ_OprDescListe2.eof(); ABSQ_OprDescListe2.next()) {
+        const db::Row& r = ABSQ_OprDescListe2.row();
         const QString key = r.asString(QStringLiteral("MODULIDSRT")).trimmed();
         if (key.isEmpty() || rows_.contains(key))
             continue; // the first row of a key counts
@@ -171,13 +172,13 @@ void ModuleReader::loadInputs()
     if (inputsLoaded_)
         return;
     inputsLoaded_ = true;
-    db::Query q(project_, QStringLiteral("SELECT ADRES, POWERON FROM OPRDESCLISTE WHERE CPUMODEL = ? AND OPR = ? "
-                                         "ORDER BY OPRID"));
-    q.open({QStringLiteral("1"), QStringLiteral("IP")});
-    for (; !q.eof(); q.next()) {
-        const int a = q.row().asInteger(QStringLiteral("ADRES"));
+    db::Query ABSQ_PWRON(project_, QStringLiteral("SELECT ADRES, POWERON FROM OPRDESCLISTE WHERE CPUMODEL = ? "
+                                                  "AND OPR = ? ORDER BY OPRID"));
+    ABSQ_PWRON.open({QStringLiteral("1"), QStringLiteral("IP")});
+    for (; !ABSQ_PWRON.eof(); ABSQ_PWRON.next()) {
+        const int a = ABSQ_PWRON.row().asInteger(QStringLiteral("ADRES"));
         if (!inputFilters_.contains(a))
-            inputFilters_.insert(a, q.row().asString(QStringLiteral("POWERON")));
+            inputFilters_.insert(a, ABSQ_PWRON.row().asString(QStringLiteral("POWERON")));
     }
     if (project_.hasTable(QStringLiteral("ProjeData"))) {
         db::Query p(project_, QStringLiteral("SELECT DistRevizyonNo FROM ProjeData LIMIT 1"));

@@ -1,5 +1,6 @@
 #include "plc/Upload.h"
 
+#include "plc/ImageCrc.h"
 #include "plc/PlcActions.h"
 
 #include "platform/prompts/Prompts.h"
@@ -24,14 +25,19 @@ quint16 u16At(const QByteArray& b, qsizetype pos) { return qFromLittleEndian<qui
 
 std::optional<QByteArray> projectImageOf(const QByteArray& reply)
 {
+    // A newer-family image ends with the CRC of the bytes before it: the trailer lies before
+    // that word, and the word's bytes are never taken for a trailer.
+    qsizetype size = reply.size();
+    if (size >= 4 + 6 && qFromLittleEndian<quint32>(reply.constData() + size - 4) == imageCrc(reply.left(size - 4)))
+        size -= 4;
     const auto* b = reinterpret_cast<const uchar*>(reply.constData());
-    for (qsizetype i = reply.size() - 1; i >= 5; --i) {
+    for (qsizetype i = size - 1; i >= 5; --i) {
         if (b[i] == 0xAF && b[i - 1] == 0xBE && b[i - 4] == 0xAB && b[i - 5] == 0xCD) {
             const qsizetype length = u16At(reply, i - 3);
             const qsizetype start = i - 5 - length;
             if (start < 0)
                 return std::nullopt;
-            return reply.mid(start);
+            return reply.mid(start, size - start);
         }
     }
     return std::nullopt;

@@ -45,7 +45,9 @@ struct ProjectImageData {
 };
 
 // The project image at the end of an upload reply: from the last trailer (CD AB ?? ?? BE AF)
-// back by its length. nullopt without a trailer or when the length runs before the start.
+// back by its length; a reply that ends with the CRC of the bytes before it (a newer-family
+// image) is searched without that word. nullopt without a trailer or when the length runs
+// before the start.
 std::optional<QByteArray> projectImageOf(const QByteArray& reply);
 // The fields of a project image; nullopt when a count runs past the bytes.
 std::optional<ProjectImageData> readProjectImage(const QByteArray& image);

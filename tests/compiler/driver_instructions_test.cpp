@@ -315,6 +315,36 @@ void harness_report(void)
     }
 }
 
+// A rung that calls a subprogram, then rungs of the same condition (a timer, a second call
+// and a set coil): the subprogram clears the condition, so none of them acts, in both
+// families.
+TEST_F(HostRunTest, SubprogramThatClearsTheConditionStopsTheNextRung)
+{
+    auto rung = [&](int key, int k, const char* address, int kid, const Args& P) {
+        const int contact = dm->YeniKyt(key, 0, NO, cellX(0), cellY(k));
+        set(contact, {{"MB", address}});
+        const int KId = dm->YeniKyt(key, 0, kid, cellX(1), cellY(k));
+        set(KId, P);
+    };
+    const int sub = addSubprogram(QStringLiteral("sub"), 1);
+    rung(mainKey, 0, "1", 36, {{"#", "1"}});        // MB1: call subprogram 1
+    rung(mainKey, 1, "1", TON, {{"#", "1"}, {"MI", "1"}, {"TM", "3"}});   // MB1: on-delay TM3
+    rung(mainKey, 2, "1", 36, {{"#", "1"}});        // MB1: the call once more
+    rung(mainKey, 3, "1", SET, {{"MB", "2"}});      // MB1: set MB2
+    rung(sub, 0, "3", OUT, {{"MB", "1"}});          // MB1 := MB3, which stays 0
+    if (HasFatalFailure())
+        return;
+    const QString hooks = QStringLiteral(R"(
+void harness_before_scan(int scan) { (void)scan; MB[1] = 1; MI[1] = 1; }
+void harness_report(void) { printf("MB1=%d MB2=%d TM3=%d\n", MB[1], MB[2], (int)Tst[3]); }
+)");
+    for (int revision : {280, 550}) {
+        SCOPED_TRACE(revision);
+        const HostRun h = run(revision, hooks, 10);
+        EXPECT_TRUE(h.output.contains(QStringLiteral("MB1=0 MB2=0 TM3=0"))) << h.output.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // ---- the simulator program ------------------------------------------------------------
 
 constexpr int kMI = 0x0000, kMF = 0x1000, kMB = 0x2000, kQP = 0x2680, kIP = 0x2A80, kMW = 0x4200, kCN = 0x3300;

@@ -5,6 +5,7 @@
 #include "BuildFixture.h"
 #include "ControllerBuild.h"
 #include "compiler/BuildDriver.h"
+#include "compiler/ImageCrc.h"
 #include "compiler/ProjectImage.h"
 #include "core/ProjectChecksum.h"
 #include "platform/prompts/ScriptedPrompts.h"
@@ -355,8 +356,8 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
         EXPECT_EQ(r.checksum, compiler::BuildDriver::checksumOf(image));
         EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
         const qint64 size = image.size();
-        EXPECT_EQ(r.messages, (QStringList{text(517), text(249) + QString::number(size - 3600) + " Byte. " + text(250) +
-                                                          " = %" + QString::number((size - 3600) * 100 / 58000)}));
+        EXPECT_EQ(r.messages, (QStringList{text(517), text(249) + QString::number(size) + " Byte. " + text(250) +
+                                                          " = %" + QString::number(size * 100 / 58000)}));
         for (const char* f : {"demo.c", "demo.bin", "demo.bin.vorn", "demo.o", "compiler1.sh", "compiler3.sh"})
             EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(f)))) << f;
         EXPECT_TRUE(QFile::exists(QDir(lib).filePath(QStringLiteral("compiler2.sh"))));
@@ -382,12 +383,17 @@ TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
     EXPECT_FALSE(r.abort);
     const QByteArray& image = r.programImage;
     EXPECT_EQ(image.left(4), "VORN"); // the program's header comes first
-    EXPECT_TRUE(image.endsWith(compiler::uploadimajyaz(dm->D1, false)));
-    EXPECT_EQ(r.checksum, "AFBE001E");
+    // The project image, then the CRC of everything before it: the last word names the program.
+    const QByteArray marker = compiler::uploadimajyaz(dm->D1, false);
+    ASSERT_GT(image.size(), marker.size() + 4);
+    EXPECT_EQ(image.mid(image.size() - 4 - marker.size(), marker.size()), marker);
+    EXPECT_EQ(le32(image, image.size() - 4), compiler::imageCrc(image.left(image.size() - 4)));
+    EXPECT_EQ(r.checksum, compiler::BuildDriver::checksumOf(image));
+    EXPECT_NE(r.checksum, "AFBE001E");
     EXPECT_EQ(core::ProjeChekSumVer(dm->D1), r.checksum);
     const qint64 size = image.size();
-    EXPECT_EQ(r.messages, (QStringList{text(517), text(672) + QString::number(size - 3600) + " Byte. " + text(250) +
-                                                      " = %" + QString::number((size - 3600) * 100 / 65536)}));
+    EXPECT_EQ(r.messages, (QStringList{text(517), text(672) + QString::number(size) + " Byte. " + text(250) +
+                                                      " = %" + QString::number(size * 100 / 65536)}));
     for (const char* f : {"demo.c", "demo.bin", "demo.o", "compiler1.sh", "compiler3.sh"})
         EXPECT_FALSE(QFile::exists(QDir(lib).filePath(QString::fromUtf8(f)))) << f;
     EXPECT_TRUE(QFile::exists(QDir(lib).filePath(QStringLiteral("demo.elf"))));
@@ -552,13 +558,82 @@ TEST_F(DriverTest, SizeLimitsHoldToTheByte)
             ASSERT_EQ(r.programImage.size(), size);
             const bool over = size > f.limit;
             EXPECT_EQ(r.abort, over);
-            QStringList expected{text(f.sizeText) + QString::number(size - 3600) + " Byte. " + text(250) + " = %" +
-                                 QString::number((size - 3600) * 100 / f.limit)};
+            QStringList expected{text(f.sizeText) + QString::number(size) + " Byte. " + text(250) + " = %" +
+                                 QString::number(size * 100 / f.limit)};
             if (over)
                 expected << text(518);
             EXPECT_EQ(r.messages, expected);
         }
     }
+}
+
+// The size line shows what the download sends and its share of the family's program memory,
+// for a small program and for one near or past the limit. Below 271 there is neither a size
+// line nor a limit.
+TEST_F(DriverTest, SizeLineOfEveryFamilyIsTheImageSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        int revision;
+        int projectImage;
+        int sizeText;   // 0: no size line
+        qint64 memory;
+        bool abort;
+    } cases[] = {
+        {250, 36, 0, 0, false},        {250, 60000, 0, 0, false},      {280, 36, 249, 58000, false},
+        {280, 60000, 249, 58000, true}, {550, 36, 672, 65536, false},   {550, 60000, 672, 65536, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.revision).arg(c.projectImage).toStdString());
+        compiler::BuildSetup s = setup(c.revision);
+        s.uploadEnabled = true;
+        s.projectImage = QByteArray(c.projectImage, '\x44');
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        const compiler::BuildOutcome r = driver.maincompiler(0, s);
+        ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(r.abort, c.abort);
+        const qint64 size = r.programImage.size();
+        QStringList expected;
+        if (c.sizeText) {
+            expected << text(c.sizeText) + QString::number(size) + " Byte. " + text(250) + " = %" +
+                            QString::number(size * 100 / c.memory);
+            if (c.abort)
+                expected << text(518);
+        }
+        EXPECT_EQ(r.messages, expected);
+        for (const QString& m : r.messages)
+            EXPECT_FALSE(m.contains(QLatin1Char('-'))) << m.toStdString();
+    }
+}
+
+// The newer family's stored checksum tells programs apart: two programs that differ in one
+// operand, both with upload off (the same project image marker), get different checksums.
+TEST_F(DriverTest, NewerFamilyChecksumNamesTheProgram)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    smallProject();
+    if (HasFatalFailure())
+        return;
+    auto build = [&] {
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        return driver.maincompiler(0, setup(550));
+    };
+    const compiler::BuildOutcome first = build();
+    ASSERT_EQ(first.result, 1) << first.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(core::ProjeChekSumVer(dm->D1), first.checksum);
+    dm->D1.exec(QStringLiteral("UPDATE KontakParList SET AdresStr = '5' WHERE Opr = 'QP' AND AdresStr = '2'"));
+    const compiler::BuildOutcome second = build();
+    ASSERT_EQ(second.result, 1);
+    EXPECT_NE(second.programText, first.programText);
+    EXPECT_NE(second.checksum, first.checksum);
+    EXPECT_EQ(core::ProjeChekSumVer(dm->D1), second.checksum);
+    // The same program again gives the same checksum.
+    EXPECT_EQ(build().checksum, second.checksum);
 }
 
 // The records of the project image: every element and parameter record field by field, with

@@ -458,6 +458,43 @@ void harness_report(void) {}
     EXPECT_EQ(o.value("SI69"), "3");
 }
 
+// The autotune-start byte the program sends back with a channel's values: a channel whose PID
+// is on sends what its status register asks for, a channel whose PID is off always sends 0,
+// whatever the shared dummy storage holds and whatever the module reported.
+TEST_F(ModuleBusTest, PidOffChannelNeverStartsAnAutotune)
+{
+    const int tc = module(23);
+    channel(tc, 60, 20, 360);
+    pidOn(tc, 0, 450);   // autotune status register MI[462]
+    channel(tc, 61, 20, 361);
+    const QString hooks = fakeBus({9}, {9}) + QStringLiteral(R"(
+static void answer(int step, int i, int *req, uint8_t *d)
+{
+    (void)i;
+    put16(d, 200);
+    if (step == 2) *req = 50;
+    if (step == 3) { *req = 51; d[4] = 1; }
+    if (step == 4) *req = 51;
+    if (step == 5) *req = 50;
+}
+void harness_before_scan(int scan)
+{
+    (void)scan;
+    MI[462] = step >= 5 ? 0 : 1;
+    PLC_DUMMY[0] = 1;
+    if (step == 7) osapi->Exit = 1;
+}
+void harness_report(void) {}
+)");
+    const HostRun h = run(hooks, 300);
+    ASSERT_TRUE(h.ran);
+    auto tunestart = [&](int step) { return msg(h, step, 0).section(QLatin1Char(' '), -1); };
+    EXPECT_EQ(tunestart(3), "1") << msg(h, 3, 0).toStdString();   // PID on, status 1
+    EXPECT_EQ(tunestart(4), "0") << msg(h, 4, 0).toStdString();   // PID off, module bit set
+    EXPECT_EQ(tunestart(5), "0") << msg(h, 5, 0).toStdString();   // PID off
+    EXPECT_EQ(tunestart(6), "0") << msg(h, 6, 0).toStdString();   // PID on, status 0
+}
+
 } // namespace
 
 namespace {

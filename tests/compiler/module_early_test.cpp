@@ -77,7 +77,7 @@ TEST_F(EarlyModuleTest, KindsWithoutSomeChannelsAndThermocoupleBehindDigital)
     module(5);
     const int tc = module(23);
     channel(tc, 60, 22, 300);
-    adres(tc, 62, 302); // channel 2 not in use: its operand is cleared with each answer
+    adres(tc, 62, 302); // channel 2 not in use: its operand is never written
     module(22);
     const QStringList t = early();
     ASSERT_TRUE(errors.empty()) << faults().join(QLatin1Char('\n')).toStdString();
@@ -90,7 +90,7 @@ TEST_F(EarlyModuleTest, KindsWithoutSomeChannelsAndThermocoupleBehindDigital)
                            QStringLiteral(" MODUL[14]=0xff;")}));
     EXPECT_TRUE(t.contains(QStringLiteral(" if ((resp->Data[8])==0)")));
     EXPECT_TRUE(t.contains(QStringLiteral("   {int16_t *d = resp->Data + 11;")));
-    EXPECT_TRUE(t.contains(QStringLiteral("   MI[302]=0;")));
+    EXPECT_FALSE(t.join(QLatin1Char('\n')).contains(QStringLiteral("MI[302]")));
     // Kind 21 configures no inputs; kind 22 zeroes no operand of its own on a stop.
     EXPECT_TRUE(t.contains(QStringLiteral(" MODUL[3]=0;")));
     const QStringList out22 = between(t, QStringLiteral(" MODUL[15] = 1;"), QStringLiteral("   } "));
@@ -224,6 +224,55 @@ void harness_report(void) { printf("END cleaned=%d stop=%d ready=%d\n", osapi->C
     // Stop: the outputs go out as zeros, then the program reports the stop carried out.
     EXPECT_TRUE(linesStarting(h, QStringLiteral("BUS DATA 41 ")).value(0).contains(QStringLiteral("kind=1 out=0,0,0")));
     EXPECT_EQ(linesStarting(h, QStringLiteral("END ")), QStringList{QStringLiteral("END cleaned=1 stop=1 ready=6")});
+}
+
+// A thermocouple module whose channels 0, 2 and 3 are off (their rows keep MI 0): the
+// answers fill channel 1's operand only, and MI 0 keeps what the ladder's side wrote.
+TEST_F(EarlyBusTest, ChannelsThatAreOffLeaveTheirOperandAlone)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    if (const char* missing = hostRunMissing())
+        GTEST_SKIP() << missing;
+    const int tc = module(23);
+    channel(tc, 61, 20, 301);
+    compiler::BuildSetup s;
+    s.revision = 260;
+    s.productFolder = product.root();
+    s.programFolder = programFolder.path();
+    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+    const compiler::BuildOutcome r = driver.maincompiler(0, s);
+    ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString();
+    const QString hooks = QStringLiteral(R"(
+static int answers;
+void harness_expansion(int strobe, uint8_t *buf, int count, VORN_ExpansionResponse *r)
+{
+    (void)count;
+    if (strobe == VORN_EXPANSION_STROBE_ID) {
+        r->Data[0] = 0; r->Data[1] = 6;
+    } else if (buf[0] == 1) {
+        /* channels 0 and 1, then 2 and 3, in turn: 111 for every first, 345 for every second */
+        r->Data[0] = (uint8_t)(answers & 1);
+        r->Data[1] = 7; r->Data[2] = 8;
+        r->Data[3] = 111; r->Data[4] = 0;
+        r->Data[5] = 345 & 0xff; r->Data[6] = 345 >> 8;
+        ++answers;
+    }
+    r->Status = VORN_EXPANSION_QUERY_STATUS_SUCCESS;
+}
+void harness_before_scan(int scan)
+{
+    if (scan == 0) MI[0] = 1234;
+}
+void harness_report(void) { printf("END answers=%d MI0=%d MI301=%d\n", answers, (int)MI[0], (int)MI[301]); }
+)");
+    const HostRun h = runOnHost(r.programText, false, hooks, 400);
+    ASSERT_TRUE(h.built) << h.compiler.toStdString();
+    ASSERT_TRUE(h.ran);
+    const QStringList end = linesStarting(h, QStringLiteral("END "));
+    ASSERT_EQ(end.size(), 1);
+    EXPECT_GE(end[0].section(QLatin1Char(' '), 1, 1).mid(8).toInt(), 10) << end[0].toStdString();
+    EXPECT_TRUE(end[0].endsWith(QStringLiteral(" MI0=1234 MI301=345"))) << end[0].toStdString();
 }
 
 } // namespace

@@ -85,6 +85,13 @@ TEST(Coptimize, LeavesAloneWhatAMergeCouldChange)
                                           + statement("(MB[1]==1)", {"  QP[1]=1; "}, {"  QP[1]=0; "})},
         {"subprogram_call_before", statement("(IP[1]==1)", {"  if(!setjmp(buf)) goto FBNUM2;"}, {"  ;"})
                                        + statement("(IP[1]==1)", {"  QP[1]=1; "}, {"  QP[1]=0; "})},
+        {"newer_subprogram_call_before", statement("(IP[1]==1)", {"        FBNUM2(0);"}, {"  ;"})
+                                             + statement("(IP[1]==1)", {"  QP[1]=1; "}, {"  QP[1]=0; "})},
+        {"newer_subprogram_call_after", statement("(IP[1]==1)", {"  QP[1]=1; "}, {"  QP[1]=0; "})
+                                            + statement("(IP[1]==1)", {"        FBNUM2(0);"}, {"  ;"})},
+        {"older_subprogram_call_after", statement("(IP[1]==1)", {"  QP[1]=1; "}, {"  QP[1]=0; "})
+                                            + statement("(IP[1]==1)", {"      if(!setjmp(buf))", "        goto FBNUM2;"},
+                                                        {"  ;"})},
         {"declarations_of_their_own", statement("(IP[1]==1)", {"  int v = 1;", "  MI[1]=v;"}, {"  ;"})
                                           + statement("(IP[1]==1)", {"  int v = 2;", "  MI[2]=v;"}, {"  ;"})},
         {"user_text_at_column_one", statement("(IP[1]==1)", {"   if (1){", "MI[1]=5;", "}", "   }"}, {"  ;"})

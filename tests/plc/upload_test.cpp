@@ -1,6 +1,7 @@
 // The upload: finding the project image in a reply, reading it with every length bounded,
 // the password, and the rows of the new project made from it.
 #include "PlcFixture.h"
+#include "compiler/BuildDriver.h"
 #include "compiler/ProjectImage.h"
 #include "core/NewProject.h"
 #include "fakeplc/FakePlc.h"
@@ -164,6 +165,26 @@ TEST_F(UploadTest, RowsComeBackWithoutOrphansAndConstantsExact)
     EXPECT_EQ(rows(QStringLiteral("SELECT SLOTNO, MODULID FROM MODULLER ORDER BY SLOTNO")), (QStringList{"0|5", "3|12"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT NetBoy, PassWord FROM ProjeData")), QStringList{"7|abc"});
     EXPECT_TRUE(state.projectModified);
+}
+
+// A newer-family image ends with the CRC of the bytes before it; the project image is found
+// before that word and the project comes back.
+TEST_F(UploadTest, ImageEndingWithItsCrcWordRestoresTheProject)
+{
+    const QByteArray image = sourceImage(QStringLiteral("abc"));
+    const QStringList layout = rows(QStringLiteral("SELECT KId, KTipID, Kx, Ky FROM KontakLayout ORDER BY KId"));
+    QByteArray reply = QByteArray(100, '\x11') + image;
+    reply += compiler::BuildDriver::imageCrcWord(reply);
+    const std::optional<QByteArray> found = plc::projectImageOf(reply);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, image);
+    prompts.expectInput(text(358), QStringLiteral("abc"));
+    prompts.expectMessage(text(4131));
+    ASSERT_TRUE(upload->readReply(reply));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT KId, KTipID, Kx, Ky FROM KontakLayout ORDER BY KId")), layout);
+    EXPECT_EQ(rows(QStringLiteral("SELECT KeyprmtId, AdresStr, Oprid, Opr FROM KontakParList ORDER BY rowid")),
+              (QStringList{"1|5|4|IP", "1|17|999|#", "2|1.23456|999|#", "3|2.500|999|#"}));
 }
 
 TEST_F(UploadTest, PasswordMarkerAndSaveQuestion)

@@ -1,8 +1,8 @@
-#include "plc/ImageCrc.h"
+#include "compiler/ImageCrc.h"
 
 #include <array>
 
-namespace plc {
+namespace compiler {
 
 namespace {
 
@@ -75,4 +75,4 @@ quint32 imageCrc(const QByteArray& image)
     return crc;
 }
 
-} // namespace plc
+} // namespace compiler
