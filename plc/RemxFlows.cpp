@@ -141,8 +141,11 @@ void RemxFlows::REMXCevapGeldi(const QString& key)
                 sinks.releaseLink();
             if (sinks.endLink)
                 sinks.endLink();
-            if (!serviceError)
+            if (!serviceError) {
                 buttons(true);
+                if (sinks.settingsButton)
+                    sinks.settingsButton(true);
+            }
         }
     }
 

@@ -237,6 +237,34 @@ TEST_F(RemoteWindowTest, LinkReleaseAndSimulationEndKeepTheButtons)
     EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
+// A failed read of the link through the service says what happened and gives the buttons back.
+TEST_F(RemoteWindowTest, AFailedLinkReadGivesTheButtonsBack)
+{
+    fakeremx::Options o;
+    o.faults.append({fakeremx::FaultKind::Empty, "read", 1});   // the connect's run-state read passes
+    start(true, o);
+    form->PLCPWKaydet(kMac, "9052");
+    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+    form->ActYeniProjeExecute();
+    QStringList keys;
+    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
+    connectThroughThePicker(*form, [&] { return keys.contains("PLCRUNStatusOK"); });
+    ASSERT_TRUE(keys.contains("PLCRUNStatusOK"));
+    PlcToolBar& b = form->plcBar();
+    prompts.expectMessage(text(4211) + "\n100");
+    b.AdvGlowButton15->setChecked(true);
+    form->Act_LinkExecute();
+    QElapsedTimer t;
+    t.start();
+    while (state.onlineLink && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(state.onlineLink);
+    EXPECT_FALSE(b.AdvGlowButton15->isChecked());
+    for (QObject* button : sevenButtons(b))
+        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
+}
+
 TEST(RemxListChecks, Cells)
 {
     using plc::RemxColumn;
