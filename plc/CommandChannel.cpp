@@ -32,6 +32,7 @@ CommandChannel::~CommandChannel() = default;
 bool CommandChannel::open(const QString& host, quint16 port, const QString& localAddress, int timeoutMs)
 {
     drop();
+    interrupted_ = false;
     socket_ = std::make_unique<QTcpSocket>();
     if (localAddress != QLatin1String("000.000.000.000") && !localAddress.isEmpty()) {
         const QHostAddress local(localAddress);

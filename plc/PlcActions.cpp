@@ -188,7 +188,8 @@ void PlcActions::check()
             hooks.passwordDialog(QStringLiteral("SifreGir"), password);
         break;
     default:
-        prompts_.message(text(TXT(236)), platform::Prompts::Icon::Error);
+        if (!channel_.interrupted())   // a login the user cancelled needs no message
+            prompts_.message(text(TXT(236)), platform::Prompts::Icon::Error);
         Programlandi = false;
         break;
     }
