@@ -412,6 +412,8 @@ public:
     void prgdownload();
     // The remote web service: the answer handler, the queued step and the image senders.
     void REMXCevapGeldi(const QString& key);
+    // The seven PLC buttons of a controller reached through the web service.
+    void setRemotePlcButtons(bool on);
     void Timer5Timer();
     void remxprgdownload();
     void remxFirmwareownload();
@@ -526,6 +528,7 @@ private:
     void buildRemote();
     std::unique_ptr<plc::TREMXPLC> remx_;
     std::unique_ptr<plc::RemxFlows> remxFlows_;
+    bool remotePlcButtons_ = false;   // as the web service's answers last set them
     std::unique_ptr<plc::Downloader> downloader_;
     std::unique_ptr<plc::Upload> upload_;
     plc::TfrmDownloadProses* frmDownload_ = nullptr;

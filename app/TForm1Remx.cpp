@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAction>
 #include <QMenu>
 #include <QToolButton>
 
@@ -36,7 +37,14 @@ void TForm1::buildRemote()
     plc::RemxFlows::Sinks& s = remxFlows_->sinks;
     s.message = [this](const QString& t) { prompts_.message(t, platform::Prompts::Icon::Information); };
     s.log = [this](const QString& t) { MesajYaz(t); };
-    s.plcButtons = [this](bool on) { link_->hooks.enablePlcButtons(on); plcBar_->AdvGlowButton15->setEnabled(on); };
+    // The seven PLC buttons; the search and settings button is only ever enabled here, so a
+    // failed connect still lets the user look for a controller on the local network.
+    s.plcButtons = [this](bool on) { setRemotePlcButtons(on); };
+    s.settingsButton = [this](bool on) { plcBar_->AdvGlowButton27->setEnabled(on); };
+    s.setFirmware = [this](int revision, int firmwareNo) {
+        state_.firmwareRevision = revision;
+        plc_->PLCFirmwareNo = firmwareNo;
+    };
     s.releaseLink = [this] { plcBar_->AdvGlowButton15->setChecked(false); };
     s.endLink = [this] {
         state_.onlineLink = false;
@@ -106,6 +114,16 @@ void TForm1::buildRemote()
     showRemxModal = [](QDialog& d) { d.exec(); };
 
     connect(remx_.get(), &plc::TREMXPLC::answered, this, [this](const QString& key) { REMXCevapGeldi(key); });
+}
+
+void TForm1::setRemotePlcButtons(bool on)
+{
+    PlcToolBar& t = *plcBar_;
+    for (QAction* a : {t.ActStop, t.ActPLCStart, t.ActDownload})
+        a->setEnabled(on);
+    for (QToolButton* w : {t.AdvGlowButton32, t.AdvGlowButton34, t.AdvGlowButton26, t.AdvGlowButton15})
+        w->setEnabled(on);
+    remotePlcButtons_ = on;
 }
 
 void TForm1::REMXCevapGeldi(const QString& key) { remxFlows_->REMXCevapGeldi(key); }

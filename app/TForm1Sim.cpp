@@ -105,7 +105,12 @@ void TForm1::AdvGlowButton36Click()
 void TForm1::simulationEnded(bool toolbarStop)
 {
     sim_->stop();
-    PLCButonAyarla();
+    // A controller reached through the web service has no direct channel to follow: its
+    // buttons stay as its last answer left them.
+    if (state_.connectionTarget == QLatin1String(plc::PlcActions::kRemote))
+        setRemotePlcButtons(remotePlcButtons_);
+    else
+        PLCButonAyarla();
     plcBar_->AdvGlowButton27->setEnabled(true);
     setToggle(plcBar_->AdvGlowButton36, false);
     dm3_->stopped();

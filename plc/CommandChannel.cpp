@@ -1,10 +1,30 @@
 #include "plc/CommandChannel.h"
 
+#include "core/CodePage1254.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
 
 namespace plc {
+
+QByteArray channelText(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out += char(core::toCp1254(c).value_or('?'));
+    return out;
+}
+
+QString channelText(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out += core::fromCp1254(static_cast<unsigned char>(b));
+    return out;
+}
 
 CommandChannel::CommandChannel() = default;
 CommandChannel::~CommandChannel() = default;
@@ -12,6 +32,7 @@ CommandChannel::~CommandChannel() = default;
 bool CommandChannel::open(const QString& host, quint16 port, const QString& localAddress, int timeoutMs)
 {
     drop();
+    interrupted_ = false;
     socket_ = std::make_unique<QTcpSocket>();
     if (localAddress != QLatin1String("000.000.000.000") && !localAddress.isEmpty()) {
         const QHostAddress local(localAddress);
@@ -40,17 +61,19 @@ std::optional<QString> CommandChannel::readLine(int timeoutMs)
     if (!socket_)
         return std::nullopt;
     const QDeadlineTimer deadline(timeoutMs);
-    while (!socket_->canReadLine()) {
-        if (socket_->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
+    interrupted_ = false;
+    while (!socket_ || !socket_->canReadLine()) {
+        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
             return std::nullopt;
-        socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!wait(deadline, false))
+            return std::nullopt;
     }
     QByteArray line = socket_->readLine();
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromLatin1(line);
+    return channelText(line);
 }
 
 std::optional<QByteArray> CommandChannel::readBytes(qint64 n, int timeoutMs)
@@ -58,25 +81,53 @@ std::optional<QByteArray> CommandChannel::readBytes(qint64 n, int timeoutMs)
     if (!socket_)
         return std::nullopt;
     const QDeadlineTimer deadline(timeoutMs);
-    while (socket_->bytesAvailable() < n) {
-        if (socket_->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
+    interrupted_ = false;
+    while (!socket_ || socket_->bytesAvailable() < n) {
+        if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
             return std::nullopt;
-        socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        if (!wait(deadline, false))
+            return std::nullopt;
     }
     return socket_->read(n);
 }
 
-bool CommandChannel::sendLine(const QString& line) { return send(line.toLatin1() + "\r\n"); }
+bool CommandChannel::sendLine(const QString& line) { return send(channelText(line) + "\r\n"); }
 
 bool CommandChannel::send(const QByteArray& bytes, int stallMs)
 {
+    interrupted_ = false;
     if (!isConnected())
         return false;
     if (socket_->write(bytes) != bytes.size())
         return false;
-    while (socket_->bytesToWrite() > 0)
-        if (!socket_->waitForBytesWritten(stallMs))
+    QDeadlineTimer stall(stallMs);
+    qint64 left = socket_->bytesToWrite();
+    while (socket_ && socket_->bytesToWrite() > 0) {
+        if (socket_->state() != QAbstractSocket::ConnectedState || stall.hasExpired())
             return false;
+        if (!wait(stall, true))
+            return false;
+        if (socket_ && socket_->bytesToWrite() < left) {
+            left = socket_->bytesToWrite();
+            stall.setRemainingTime(stallMs);   // the peer takes bytes: the stall starts again
+        }
+    }
+    return bool(socket_);
+}
+
+bool CommandChannel::wait(const QDeadlineTimer& deadline, bool output)
+{
+    constexpr qint64 kSliceMs = 50;
+    const qint64 remaining = std::max<qint64>(1, deadline.remainingTime());
+    const int ms = int(interrupt_ ? std::min(remaining, kSliceMs) : remaining);
+    if (output)
+        socket_->waitForBytesWritten(ms);
+    else
+        socket_->waitForReadyRead(ms);
+    if (interrupt_ && interrupt_()) {
+        interrupted_ = true;
+        return false;
+    }
     return true;
 }
 

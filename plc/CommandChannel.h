@@ -1,19 +1,26 @@
 #pragma once
 // The command channel to one controller: a TCP connection used synchronously on the GUI
-// thread. Commands are Latin-1 text ended by CR LF; replies are lines ended by LF with a CR
+// thread. Commands are text in the Turkish code page 1254 (as the controller's serial texts),
+// ended by CR LF; replies are lines ended by LF with a CR
 // before it dropped. The socket is bound to the PC's address on the controller's network
 // before it connects ("000.000.000.000": no bind). Dropping the connection discards the
 // socket, so the next login starts on a fresh one.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QTcpSocket;
 
 namespace plc {
+
+// Text as the channel carries it: code page 1254, a character the code page lacks as "?".
+QByteArray channelText(const QString& text);
+QString channelText(const QByteArray& bytes);
 
 class CommandChannel {
 public:
@@ -40,8 +47,20 @@ public:
 
     QTcpSocket* socket() { return socket_.get(); }
 
+    // While set, every wait of the channel runs in short slices and asks `stop` after each
+    // one (which may let the user act); when it answers true the wait ends at once as a
+    // failure and interrupted() tells so. Each wait still ends at its own time-out.
+    void setInterrupt(std::function<bool()> stop) { interrupt_ = std::move(stop); }
+    bool interrupted() const { return interrupted_; }
+
 private:
+    // Waits for input (or for output to leave) up to the deadline, in slices while an
+    // interrupt is set; false when the interrupt said stop.
+    bool wait(const QDeadlineTimer& deadline, bool output);
+
     std::unique_ptr<QTcpSocket> socket_;
+    std::function<bool()> interrupt_;
+    bool interrupted_ = false;
 };
 
 } // namespace plc

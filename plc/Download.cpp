@@ -24,6 +24,32 @@ const char* const kFirmwareProgrammed = "Firmware programmed.";
 
 } // namespace
 
+// The one button works while an operation runs: every wait of both channels lets the user
+// act and ends as soon as the user cancelled.
+class Downloader::CancelScope {
+public:
+    explicit CancelScope(Downloader& d) : d_(d)
+    {
+        auto stop = [this] {
+            if (d_.pumpInput)
+                d_.pumpInput();
+            return d_.plc_.IndirmeIptal;
+        };
+        d_.plc_.setInterrupt(stop);
+        d_.download_.setInterrupt(stop);
+    }
+    ~CancelScope()
+    {
+        d_.plc_.setInterrupt({});
+        d_.download_.setInterrupt({});
+    }
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    Downloader& d_;
+};
+
 FirmwareLimits FirmwareLimits::from(db::Database& catalogue)
 {
     FirmwareLimits l;
@@ -85,7 +111,10 @@ Downloader::Downloader(PlcActions& plc, const core::Language& language, Prompts&
     : plc_(plc), language_(language), prompts_(prompts), log_(log), catalogue_(std::move(catalogue)),
       databaseFolder_(std::move(databaseFolder)), timing_(timing)
 {
+    pumpInput = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
 }
+
+bool Downloader::cancelled() const { return plc_.IndirmeIptal; }
 
 QString Downloader::text(int id) const { return language_.caption(TXT(id)); }
 void Downloader::caption(const QString& t)
@@ -233,6 +262,7 @@ bool Downloader::directProgram()
         log_.setBusyCursor(false);
         return true;
     }
+    const CancelScope cancel(*this);
     progress(true);
     ProgramIndir = false;
     button(text(266));
@@ -261,6 +291,8 @@ bool Downloader::directProgram()
         if (!firmware.isEmpty()) {
             caption(text(288));
             if (!sendFirmware(firmware, newer)) {
+                if (cancelled())
+                    return closeCancelled();
                 failedFirmware();
                 return false;
             }
@@ -271,6 +303,8 @@ bool Downloader::directProgram()
                 cmd.sendLine(QStringLiteral("program disable"));
                 cmd.sendLine(QStringLiteral("reboot"));
                 plc_.bekle(timing_.oldRebootWaitMs);
+                if (cancelled())
+                    return closeCancelled();
                 plc_.check();
                 if (plc_.PLCDurum.status != 1) {
                     log_.setBusyCursor(false);
@@ -309,6 +343,8 @@ bool Downloader::buildAndDownload()
         return false;
     }
     prgdownload(b.image, b.SaatGerekli);
+    if (cancelled())
+        return closeCancelled();
     progress(false);
     button(text(210));
     if (plc_.Programlandi) {
@@ -328,6 +364,12 @@ bool Downloader::openDownloadChannel()
                           plc_.timing().connectMs);
 }
 
+bool Downloader::closeCancelled()
+{
+    log_.setBusyCursor(false);
+    return true;
+}
+
 void Downloader::disable(const QString& command)
 {
     download_.drop();
@@ -337,6 +379,8 @@ void Downloader::disable(const QString& command)
     cmd.drain();
     if (!cmd.sendLine(command))
         return;
+    if (cancelled())
+        return;   // the user is not kept waiting for its reply; the next login starts afresh
     const QString line = plc_.EthernetOku();
     if (AyrintiliKayit)
         logLine(line);
@@ -371,9 +415,12 @@ void Downloader::prgdownload(const QByteArray& image, bool SaatGerekli)
                                : QStringLiteral("program enable %1 %2").arg(image.size()).arg(CheckSumVer(image));
     if (!cmd.sendLine(enable))
         return;
-    if (plc_.EthernetOku() == QLatin1String(PlcActions::kNoBagKes))
-        return;
     const QString off = QStringLiteral("program disable");
+    if (plc_.EthernetOku() == QLatin1String(PlcActions::kNoBagKes)) {
+        if (cancelled())
+            disable(off);
+        return;
+    }
     if (!openDownloadChannel()) {
         disable(off);
         return;
@@ -474,7 +521,10 @@ bool Downloader::firmwareUpdate()
     }
     const bool newer = g.update == Family::Newer;
     caption(text(288));
+    const CancelScope cancel(*this);
     if (!sendFirmware(firmware, newer)) {
+        if (cancelled())
+            return closeCancelled();
         failedFirmware();
         return false;
     }

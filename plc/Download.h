@@ -111,7 +111,13 @@ public:
     bool AyrintiliKayit = false;    // the download channel's lines go to the status log too
 
     // The window's activation: the branches in their order. True when the window is to close.
+    // While a direct operation works, the waits let the user press the one button; a cancel
+    // ends the operation at its next wait, sends the disable where the channel still works
+    // and closes the window.
     bool FormActivate();
+    // What the waits run to let the user act (the pending window messages, input included).
+    std::function<void()> pumpInput;
+    bool cancelled() const;
     // The one button: cancels and closes.
     void AdvGlowButton2Click();
 
@@ -140,11 +146,13 @@ private:
     // dropped, the buttons and the window's closing state.
     void firmwareDone(const QString& disableLine, int rebootWaitMs, qsizetype size);
 
-    bool webFirmwareFromFile();     // algorithm 1
-    bool webProgram();              // algorithm 2
-    bool directProgram();           // algorithm 3
-    bool firmwareUpdate();          // algorithm 6
-    bool buildAndDownload();        // algorithm 3 step 7
+    class CancelScope;
+    bool closeCancelled();
+    bool webFirmwareFromFile();
+    bool webProgram();
+    bool directProgram();
+    bool firmwareUpdate();
+    bool buildAndDownload();
     void webHandOver(bool firmware, bool automatic);
 
     // Sends a firmware image after its enable command; false after a failure (the disable

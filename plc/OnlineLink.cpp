@@ -171,7 +171,10 @@ void OnlineLink::Act_LinkExecute()
         if (hooks.enablePlcButtons)
             hooks.enablePlcButtons(true);
         stop();
-        plc_.PLCButonAyarla();   // the buttons follow the channel, whatever the start left
+        // The buttons follow the direct channel, whatever the start left; a controller
+        // reached through the web service has no channel here and keeps them enabled.
+        if (state_.connectionTarget != QLatin1String(PlcActions::kRemote))
+            plc_.PLCButonAyarla();
         if (hooks.blinkCursor)
             hooks.blinkCursor();
         return;
@@ -447,6 +450,16 @@ void OnlineLink::directTick()
         hooks.blinkCursor();
     if (!LinkAcik())
         return;
+    if (state_.busy) {
+        // Another operation holds the channel (a login of its own, say): the tick neither
+        // reads nor sends, and a request it had out is forgotten, since that operation takes
+        // whatever arrives for it. The next free tick starts afresh.
+        outstanding_.reset();
+        owed_ = 0;
+        if (!hooks.linkButtonDown || hooks.linkButtonDown())
+            timer_->start(kTickMs);
+        return;
+    }
     countKeepAlive();
     if (!PLCLinkTazele_window2()) {
         linkkapat();

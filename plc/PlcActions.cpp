@@ -68,7 +68,25 @@ void PlcActions::bekle(int ms)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!interrupt_) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    // The interrupt is asked every few milliseconds and ends the wait early.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (interrupt_ && interrupt_())
+            loop.quit();
+    });
+    poll.start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void PlcActions::setInterrupt(std::function<bool()> stop)
+{
+    interrupt_ = stop;
+    channel_.setInterrupt(std::move(stop));
 }
 
 void PlcActions::PLCButonAyarla() { view_.setPlcButtons(channel_.isConnected()); }
@@ -77,6 +95,8 @@ QString PlcActions::EthernetOku()
 {
     if (const std::optional<QString> line = channel_.readLine(timing_.readMs))
         return *line;
+    if (channel_.interrupted())
+        return QString::fromLatin1(kNoBagKes);   // cut short by the user: the channel still works
     channel_.drop();
     view_.log(text(TXT(236)));
     PLCButonAyarla();
@@ -168,7 +188,8 @@ void PlcActions::check()
             hooks.passwordDialog(QStringLiteral("SifreGir"), password);
         break;
     default:
-        prompts_.message(text(TXT(236)), platform::Prompts::Icon::Error);
+        if (!channel_.interrupted())   // a login the user cancelled needs no message
+            prompts_.message(text(TXT(236)), platform::Prompts::Icon::Error);
         Programlandi = false;
         break;
     }
@@ -279,8 +300,13 @@ void PlcActions::ActPLCRstExecute()
         prompts_.message(text(TXT(515)));
         return;
     }
+    auto confirmed = [this] {
+        return prompts_.question(text(TXT(237)), platform::Prompts::Buttons::OkCancel,
+                                 platform::Prompts::Icon::Question, text(TXT(212))) == platform::Prompts::Answer::Ok;
+    };
     if (remote()) {
-        if (remote_)
+        // The same question on both roads: the reset wipes the controller's memory.
+        if (remote_ && confirmed())
             remote_->PLCMemReset();
         return;
     }
@@ -289,9 +315,7 @@ void PlcActions::ActPLCRstExecute()
         return;
     }
     BusyScope busy(state_);
-    if (prompts_.question(text(TXT(237)), platform::Prompts::Buttons::OkCancel, platform::Prompts::Icon::Question,
-                          text(TXT(212))) != platform::Prompts::Answer::Ok ||
-        !channel_.isConnected())
+    if (!confirmed() || !channel_.isConnected())
         return;
     channel_.drain();
     if (!channel_.sendLine(QStringLiteral("plcmemrst")))

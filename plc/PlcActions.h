@@ -111,6 +111,10 @@ public:
     void PLCButonAyarla();
     // Waits `ms` while the window repaints; user input waits until the operation ends.
     void bekle(int ms);
+    // While set, the waits of bekle and of the command channel ask `stop` every few
+    // milliseconds (it may let the user act, as the download window's one button) and end
+    // early when it answers true. Empty: the plain waits.
+    void setInterrupt(std::function<bool()> stop);
     QString PLCSchekSumVer();
 
     // ---- Actions -------------------------------------------------------------------------
@@ -163,6 +167,7 @@ private:
     PlcView& view_;
     ChannelTiming timing_;
     RemotePlc* remote_ = nullptr;
+    std::function<bool()> interrupt_;
     CommandChannel channel_;
     LinkBuffers link_;
 };

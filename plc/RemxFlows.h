@@ -28,7 +28,9 @@ public:
     struct Sinks {
         std::function<void(const QString&)> message;       // a message box
         std::function<void(const QString&)> log;           // a status-log line
-        std::function<void(bool)> plcButtons;              // stop, checksum, clock, start, download, Link, watch (+ config)
+        std::function<void(bool)> plcButtons;              // stop, checksum, clock, start, download, Link, watch
+        std::function<void(bool)> settingsButton;          // the PLC search and settings button
+        std::function<void(int revision, int firmwareNo)> setFirmware;   // of the controller reached
         std::function<void()> releaseLink;                 // the Link button up
         std::function<void()> endLink;                     // LinkAcik := false, PLCLinkTemizle, editor closed
         std::function<bool()> linkOpen;                    // LinkAcik
@@ -76,6 +78,10 @@ private:
     void say(const QString& t) { if (sinks.message) sinks.message(t); }
     void log(const QString& t) { if (sinks.log) sinks.log(t); }
     void send(const QByteArray& image, bool firmware);
+    // The message of a failed answer: what happened, then the key itself.
+    QString failureText(const QString& key) const;
+    // The download window ends on a failed upload; the message, when given, says so too.
+    void downloadFailed(bool firmware, QString* message);
 
     TREMXPLC& client_;
     const core::Language& language_;

@@ -32,7 +32,7 @@ SimulationRun::~SimulationRun()
 {
     ladderTimer_.stop();
     pageTimer_.stop();
-    if (process_.running())
+    if (process_.active())
         process_.stop(block(), 0);
 }
 
@@ -64,8 +64,13 @@ bool SimulationRun::start(Loop loop)
     ladderTimer_.stop();
     pageTimer_.stop();
     PanelYaziliyor = false;
-    if (!InitSharedMemory())
+    // The block is made afresh for every start, so a hand-shake written by anything but the
+    // program started now (a writer left over from another run) never counts.
+    setup_ = SimulatorSetup::from(settings_, compSim_);
+    if (!block_.create(setup_.blockName, kSimBlockSize)) {
+        say(text(TXT(4190)).arg(setup_.blockName, block_.errorText()));
         return false;
+    }
     SimDegerYaz(kSimControlArea, kSimControlElement, QStringLiteral("0"));
     if (!hooks.build || hooks.build() != 1) {
         SimDegerYaz(kSimControlArea, kSimControlElement, QStringLiteral("0"));
@@ -100,7 +105,7 @@ void SimulationRun::stop()
     state_.simulation = false;
     if (!block().isNull())
         SimDegerYaz(kSimControlArea, kSimControlElement, QStringLiteral("0"));
-    if (process_.running())
+    if (process_.active())
         process_.stop(block(), setup_.stopGraceMs);
 }
 

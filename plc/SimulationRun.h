@@ -51,8 +51,8 @@ public:
     bool SimDegerYaz(int area, int element, const QString& text);
     QString SimDegerVer(int area, int element) const;
 
-    // The start of both paths: the block, SB[101] := 0, the build, the program with its
-    // hand-shake. True when the program runs; then `SimulasyonAcik` is set and the loop of
+    // The start of both paths: a fresh block (whatever was left under its name is replaced),
+    // SB[101] := 0, the build, the program with its hand-shake. True when the program runs; then `SimulasyonAcik` is set and the loop of
     // `loop` runs. False leaves nothing running (a failed build reports itself; the other
     // failures are said with their texts).
     bool start(Loop loop);

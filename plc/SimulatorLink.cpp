@@ -11,6 +11,8 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #include <sys/prctl.h>
 
 namespace plc {
@@ -78,8 +80,13 @@ SimulatorProcess::SimulatorProcess(QObject* parent) : QObject(parent)
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.setStandardErrorFile(QProcess::nullDevice());
-    // Ends the program with TaloSoft, whatever way TaloSoft ends.
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // The program leads a process group of its own, so its stop reaches whatever it started.
+    // When TaloSoft ends without its own stop (killed, crashed), the program is killed: the
+    // grace an orderly end gives has no one left to wait for it.
+    process_.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
     connect(&process_, &QProcess::finished, this, [this] {
         if (expected_) {
             expected_ = false;
@@ -113,11 +120,14 @@ SimulatorProcess::Start SimulatorProcess::start(const SimulatorSetup& setup, con
         end(0);
         return Start::NotStarted;
     }
+    group_ = process_.processId();
     QElapsedTimer clock;
     clock.start();
     while (controlByte(block) != 1) {
-        if (process_.waitForFinished(5))
+        if (process_.waitForFinished(5)) {
+            end(0);   // what it left in its group goes too
             return Start::Ended;
+        }
         if (clock.elapsed() > setup.startTimeoutMs) {
             const unsigned char zero = 0;
             block.write(std::size_t(simOffset(kSimControlArea, kSimControlElement)), &zero, 1);
@@ -136,17 +146,26 @@ void SimulatorProcess::stop(const platform::BlockView& block, int graceMs)
     end(graceMs);
 }
 
+void SimulatorProcess::signalGroup(int signal) const
+{
+    if (group_ > 0)
+        ::kill(-pid_t(group_), signal);
+}
+
 void SimulatorProcess::end(int graceMs)
 {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    if (graceMs > 0 && process_.waitForFinished(graceMs))
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(500)) {
-        process_.kill();
-        process_.waitForFinished(1000);
+    if (process_.state() != QProcess::NotRunning && !(graceMs > 0 && process_.waitForFinished(graceMs))) {
+        signalGroup(SIGTERM);
+        process_.terminate();
+        if (!process_.waitForFinished(500)) {
+            signalGroup(SIGKILL);
+            process_.kill();
+            process_.waitForFinished(1000);
+        }
     }
+    // Whatever the program started and left behind in its group ends with it.
+    signalGroup(SIGKILL);
+    group_ = 0;
 }
 
 } // namespace plc

@@ -38,7 +38,8 @@ struct SimulatorSetup {
 };
 
 // The simulator program as a child process. It gets the block's name in its environment, a
-// signal when TaloSoft ends (so it never outlives it) and the normal priority.
+// process group of its own (a stop, a failed start and TaloSoft's end end the whole group),
+// SIGKILL when TaloSoft dies without stopping it, and the normal priority.
 class SimulatorProcess : public QObject {
     Q_OBJECT
 public:
@@ -50,9 +51,14 @@ public:
     // Starts the program and waits (without running other handlers) until SB[101] reads 1
     // in `block`. Anything but Started leaves no process.
     Start start(const SimulatorSetup& setup, const platform::BlockView& block);
-    // SB[101] := 0, then the grace time to end, then terminate (and kill).
+    // SB[101] := 0, then the grace time to end, then terminate (and kill) the group; whatever
+    // the program left in its group is killed in any case.
     void stop(const platform::BlockView& block, int graceMs);
     bool running() const { return process_.state() != QProcess::NotRunning; }
+    // The program runs, or its process group may still hold what it started.
+    bool active() const { return running() || group_ > 0; }
+    // The program's process group (its own id), 0 when none is kept.
+    qint64 group() const { return group_; }
     qint64 pid() const { return process_.processId(); }
 
 signals:
@@ -61,7 +67,9 @@ signals:
 
 private:
     void end(int graceMs);
+    void signalGroup(int signal) const;
     QProcess process_;
+    qint64 group_ = 0;
     bool expected_ = false;   // running: an end is not ours
 };
 

@@ -15,6 +15,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cmath>
+#include <limits>
+#include <cstring>
+
 namespace plc {
 
 namespace {
@@ -24,17 +28,70 @@ const char* kUserAgent =
 const char* kAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 const char* kAcceptLanguage = "tr-TR,tr;q=0.8,en-US;q=0.6,en;q=0.4";
 
-QString twoDigits(const QJsonValue& value)
+// A JSON number as a whole number; none for a fraction or one that no 64-bit integer holds
+// (the service's numbers are small, anything else is no value).
+std::optional<qint64> wholeNumber(const QJsonValue& value)
 {
-    return QString::number(value.toVariant().toInt()).rightJustified(2, '0');
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    // 2^63 is exactly representable; every double below it (and from -2^63 on) fits.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(d) || d < -kLimit || d >= kLimit || std::trunc(d) != d)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<QString> twoDigits(const QJsonValue& value)
+{
+    std::optional<qint64> n = wholeNumber(value);
+    if (!n && value.isString()) {
+        bool ok = false;
+        const qint64 v = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            n = v;
+    }
+    if (!n)
+        return std::nullopt;
+    return QString::number(*n).rightJustified(2, '0');
 }
 
 QString asItIs(const QJsonValue& value)
 {
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    if (value.isDouble()) {
+        const std::optional<qint64> n = wholeNumber(value);
+        return n ? QString::number(*n) : QString();
+    }
     return value.toVariant().toString();
 }
+
+// The upload body, readable once: when the service drops the connection, the network layer
+// cannot rewind it to send the image a second time, and the request fails instead.
+class OnceDevice : public QIODevice {
+public:
+    OnceDevice(const QByteArray& data, QObject* parent) : QIODevice(parent), data_(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return data_.size() - at_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return at_ >= data_.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, data_.size() - at_);
+        if (n <= 0)
+            return at_ >= data_.size() ? -1 : 0;
+        std::memcpy(out, data_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 at_ = 0;
+};
 
 std::optional<QJsonObject> objectOf(const QByteArray& body)
 {
@@ -153,10 +210,13 @@ std::optional<QString> TimeText(const QByteArray& body)
         if (!o->contains(QLatin1String(name)))
             return std::nullopt;
     }
+    const std::optional<QString> hour = twoDigits(o->value("Hour")), minute = twoDigits(o->value("Min")),
+                                 second = twoDigits(o->value("Sec")), day = twoDigits(o->value("Day")),
+                                 month = twoDigits(o->value("Mon"));
+    if (!hour || !minute || !second || !day || !month)
+        return std::nullopt;
     return QString("%1:%2:%3 %4-%5-%6 (WDay %7)")
-        .arg(twoDigits(o->value("Hour")), twoDigits(o->value("Min")), twoDigits(o->value("Sec")),
-             twoDigits(o->value("Day")), twoDigits(o->value("Mon")), asItIs(o->value("Year")),
-             asItIs(o->value("WDay")));
+        .arg(*hour, *minute, *second, *day, *month, asItIs(o->value("Year")), asItIs(o->value("WDay")));
 }
 
 std::optional<RemxInfo> InfoOf(const QByteArray& body)
@@ -239,18 +299,29 @@ void TREMXPLC::SetHttpDefaults()
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-void TREMXPLC::InitREMXPLC(const QString& sunucu, int timeoutMs)
+void TREMXPLC::InitREMXPLC(const QString& sunucu, int timeoutMs, int uploadMsPerMiB)
 {
     Sunucu = sunucu.trimmed();
     while (Sunucu.endsWith('/'))
         Sunucu.chop(1);
+    // The service's address is host and port; the scheme is plain HTTP unless one is given.
+    if (!Sunucu.isEmpty() && !Sunucu.contains(QLatin1String("://")))
+        Sunucu.prepend(QLatin1String("http://"));
     timeoutMs_ = timeoutMs > 0 ? timeoutMs : 10000;
+    uploadMsPerMiB_ = std::max(0, uploadMsPerMiB);
 }
 
 void TREMXPLC::configure(const platform::Settings& settings)
 {
-    InitREMXPLC(settings.text(platform::keys::kRemoteServiceUrl),
-                settings.integer(platform::keys::kRemoteTimeoutMs));
+    InitREMXPLC(settings.text(platform::keys::kRemoteServiceUrl), settings.integer(platform::keys::kRemoteTimeoutMs),
+                settings.integer(platform::keys::kRemoteUploadTimeoutMsPerMiB));
+}
+
+int TREMXPLC::timeoutFor(qsizetype uploadBytes) const
+{
+    constexpr qint64 kMiB = 1 << 20;
+    const qint64 extra = (qint64(uploadBytes) * uploadMsPerMiB_ + kMiB - 1) / kMiB;
+    return int(std::min<qint64>(qint64(timeoutMs_) + extra, std::numeric_limits<int>::max()));
 }
 
 void TREMXPLC::PLCinfo() { enqueue({"PLCinfo", "GET", "/info"}); }
@@ -328,8 +399,13 @@ QString TREMXPLC::ValueOf(int area, int element) const
 void TREMXPLC::DegerYaz(int area, int element, const QString& text)
 {
     const core::OperandArea* a = core::operandAreaById(area);
-    if (!a || element < 0 || element > a->highest)
+    if (!a || element < 0 || element > a->highest) {
+        // Nothing is sent, but the write still gets its one answer: the bare key.
+        Job refused{"DegerYaz", "POST", "/write"};
+        refused.refused = true;
+        enqueue(refused);
         return;
+    }
     Job job{"DegerYaz", "POST", "/write", WriteBody(text, QString::fromLatin1(a->webName), element),
             "application/x-www-form-urlencoded"};
     enqueue(job);
@@ -354,14 +430,19 @@ void TREMXPLC::next()
                                        QUrl::StrictMode);
     const bool usable = !Sunucu.isEmpty() && url.isValid() && !url.host().isEmpty()
                         && (url.scheme() == "http" || url.scheme() == "https");
-    if (!usable) {
-        // No service configured (or none that can be reached): nothing is sent.
-        const QString key = Sunucu.isEmpty() ? QStringLiteral("NoREMXServer") : QStringLiteral("NoInternet");
-        QTimer::singleShot(0, this, [this, key, request = job.key] { finish(request, key); });
+    if (job.refused || !usable) {
+        // A request the client refuses, or no service configured (or none that can be
+        // reached): nothing is sent, and the answer comes from here.
+        const QString key = job.refused          ? job.key
+                            : Sunucu.isEmpty()   ? QStringLiteral("NoREMXServer")
+                                                 : QStringLiteral("NoInternet");
+        QTimer::singleShot(0, this, [this, key, request = job.key, refused = job.refused] {
+            finish(request, key, refused);
+        });
         return;
     }
     QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs_);
+    request.setTransferTimeout(job.put ? timeoutFor(job.body.size()) : timeoutMs_);
     request.setMaximumRedirectsAllowed(5);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (job.put)
@@ -380,9 +461,19 @@ void TREMXPLC::next()
         reply = manager_->get(request);
     else if (job.method == "POST")
         reply = manager_->post(request, job.body);
-    else
-        reply = manager_->put(request, job.body);
+    else {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, job.body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new OnceDevice(job.body, nullptr);
+        reply = manager_->put(request, body);
+        body->setParent(reply);
+    }
     current_ = reply;
+    sent_ = false;
+    connect(reply, &QNetworkReply::requestSent, this, [this, reply] {
+        if (reply == current_)
+            sent_ = true;
+    });
     connect(reply, &QNetworkReply::finished, this, &TREMXPLC::finished);
 }
 
@@ -395,13 +486,21 @@ void TREMXPLC::finished()
     const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
     const bool httpAnswer = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     QString key;
-    if (reply->error() != QNetworkReply::NoError && !httpAnswer)
+    bool timedOut = false;
+    if (reply->error() != QNetworkReply::NoError && !httpAnswer) {
         key = TransportKey(reply->error());
+        // The service took the request and never answered: no missing server, a failed
+        // request.
+        if (sent_ && key == QLatin1String("NoREMXServer")) {
+            key = QStringLiteral("101");
+            timedOut = true;
+        }
+    }
     else if (IsOk(body))
         key = okKey(*running_, body);
     else
         key = ErrorKey(running_->key, body);
-    finish(running_->key, key);
+    finish(running_->key, key, false, timedOut);
 }
 
 QString TREMXPLC::okKey(const Job& job, const QByteArray& body)
@@ -442,9 +541,11 @@ QString TREMXPLC::okKey(const Job& job, const QByteArray& body)
     return ok;
 }
 
-void TREMXPLC::finish(const QString& request, const QString& key)
+void TREMXPLC::finish(const QString& request, const QString& key, bool refused, bool timedOut)
 {
     SonIstek = request;
+    Reddedildi = refused;
+    ZamanAsimi = timedOut;
     running_.reset();
     current_ = nullptr;
     // The next request goes out before this answer is handled: a handler that waits in a

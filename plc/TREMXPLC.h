@@ -2,7 +2,8 @@
 // The client of the remote PLC web service: every operation is one HTTP request to
 // <service>/device/<MAC>/<password>/..., answered asynchronously by one key (`answered`).
 // Requests made while one runs wait their turn, in order; each ends in exactly one key, a
-// transport failure or a time-out included, so no flow waits for ever.
+// transport failure, a time-out or a request the client refuses included, so no flow waits
+// for ever. An upload's time-out grows with its size; its image goes out at most once.
 //
 // The password travels in the request path because the service reads it there; the URLs are
 // never logged or shown.
@@ -84,7 +85,10 @@ public:
 
     // The service address (scheme, host and port), the time-out of one request, the clock for
     // /settime.
-    void InitREMXPLC(const QString& sunucu, int timeoutMs = 10000);
+    // An upload may take `uploadMsPerMiB` more for each MiB of its image.
+    void InitREMXPLC(const QString& sunucu, int timeoutMs = 10000, int uploadMsPerMiB = 60000);
+    // The time-out of a request that uploads `uploadBytes`.
+    int timeoutFor(qsizetype uploadBytes) const;
     void configure(const platform::Settings& settings);
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
@@ -95,6 +99,8 @@ public:
     QString InfoIP, InfoRevision, InfoFirmware;
     QString LadderDurumu;
     QString SonIstek;        // the request key of the answer being handled
+    bool ZamanAsimi = false; // that answer is "101" because the service never answered in time
+    bool Reddedildi = false; // that answer is the bare key of a request the client did not send
 
     // The operations.
     void PLCinfo();
@@ -134,6 +140,7 @@ private:
         QByteArray body;
         QByteArray contentType;
         bool put = false;
+        bool refused = false;               // nothing is sent; it answers its bare key
         QString newPassword;                // PLCPWSet: the password from its success on
         std::vector<RemxIstek> slotted;     // RawOku: the slots its answer fills
     };
@@ -141,12 +148,14 @@ private:
     void enqueue(Job job);
     void next();
     void finished();
-    void finish(const QString& request, const QString& key);
+    void finish(const QString& request, const QString& key, bool refused = false, bool timedOut = false);
     QString okKey(const Job& job, const QByteArray& body);
 
     QNetworkAccessManager* manager_ = nullptr;
     std::function<QDateTime()> clock_;
     int timeoutMs_ = 10000;
+    int uploadMsPerMiB_ = 60000;
+    bool sent_ = false;
     bool putHeaders_ = false;
     QList<Job> queue_;
     std::optional<Job> running_;

@@ -59,5 +59,7 @@ inline constexpr const char* kPlcDownloadReplyTimeoutMs = "Plc/DownloadReplyTime
 // is sent) and how long one request may take, in ms.
 inline constexpr const char* kRemoteServiceUrl = "Network/RemoteServiceUrl";
 inline constexpr const char* kRemoteTimeoutMs = "Network/RemoteTimeoutMs";
+// What an image or firmware upload may take beyond that, in ms for each MiB it holds.
+inline constexpr const char* kRemoteUploadTimeoutMsPerMiB = "Network/RemoteUploadTimeoutMsPerMiB";
 
 } // namespace platform::keys

@@ -52,6 +52,7 @@ const std::vector<KnownSetting>& table()
         {keys::kPlcDownloadReplyTimeoutMs, 60000},
         {keys::kRemoteServiceUrl, QString()},
         {keys::kRemoteTimeoutMs, 10000},
+        {keys::kRemoteUploadTimeoutMsPerMiB, 60000},
     };
     return settings;
 }

@@ -129,4 +129,40 @@ bool SharedBlock::open(const QString& name, std::size_t size)
     return true;
 }
 
+bool SharedBlock::create(const QString& name, std::size_t size)
+{
+    wrongSize_ = false;
+    close();
+    auto fail = [this](const QString& why) {
+        error_ = why;
+        return false;
+    };
+    if (name.isEmpty() || size == 0)
+        return fail(QStringLiteral("no block name"));
+    const QByteArray native = QFile::encodeName(name);
+    // Whatever holds the old block keeps it, but no longer under this name.
+    if (::shm_unlink(native.constData()) != 0 && errno != ENOENT)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const int fd = ::shm_open(native.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, off_t(size)) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::shm_unlink(native.constData());
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    const int e = errno;
+    ::close(fd);
+    if (mapped == MAP_FAILED) {
+        ::shm_unlink(native.constData());
+        return fail(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    view_ = BlockView(static_cast<unsigned char*>(mapped), size);
+    name_ = name;
+    error_.clear();
+    return true;
+}
+
 } // namespace platform

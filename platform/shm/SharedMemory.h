@@ -48,6 +48,10 @@ public:
 
     // True when the block is mapped. On failure the view is null and errorText() says why.
     bool open(const QString& name, std::size_t size);
+    // A new block under the name: a block left under it is removed first (who holds it keeps
+    // it, unnamed), the new one is created exclusively, readable and writable by this user
+    // only, zero-filled and mapped. An earlier mapping of this object is given up.
+    bool create(const QString& name, std::size_t size);
     void close();
     bool isOpen() const { return !view_.isNull(); }
     const BlockView& view() const { return view_; }

@@ -2,6 +2,7 @@
 // the picker, a PLC button asks for its info and its run state.
 #include "WindowFixture.h"
 
+#include "app/PlcToolBar.h"
 #include "fakeremx/FakeRemx.h"
 #include "plc/PlcActions.h"
 #include "plc/RemxFlows.h"
@@ -11,7 +12,10 @@
 #include "core/Texts.h"
 #include "platform/settings/SettingKeys.h"
 
+#include <QAction>
+#include <QPlainTextEdit>
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
@@ -23,9 +27,8 @@ const QString kMac = QStringLiteral("02:5A:3C:12:34:56");
 
 class RemoteWindowTest : public testsupport::WindowTest {
 protected:
-    void start(bool withService)
+    void start(bool withService, fakeremx::Options o = {})
     {
-        fakeremx::Options o;
         o.devices.append({kMac, "9052"});
         server = std::make_unique<fakeremx::FakeRemx>(o);
         ASSERT_TRUE(server->start());
@@ -117,6 +120,149 @@ TEST_F(RemoteWindowTest, ListItemOpensTheEditorOverThePlcList)
     item->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(server->requests().isEmpty());
+}
+
+// Picks the PLC in the picker of the Connect item and waits for the answer to the check.
+void connectThroughThePicker(TForm1& form, const std::function<bool()>& answered)
+{
+    form.showRemxModal = [](QDialog& d) {
+        d.show();
+        QTest::mouseClick(static_cast<plc::Tfrm_REMXPLCler&>(d).button(0), Qt::LeftButton);
+    };
+    form.MenuItem20Click();
+    QElapsedTimer t;
+    t.start();
+    while (!answered() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QList<QObject*> sevenButtons(PlcToolBar& b)
+{
+    return {b.ActStop, b.ActPLCStart, b.ActDownload, b.AdvGlowButton32, b.AdvGlowButton34, b.AdvGlowButton15,
+            b.AdvGlowButton26};
+}
+
+bool enabled(QObject* o)
+{
+    if (auto* a = qobject_cast<QAction*>(o))
+        return a->isEnabled();
+    return static_cast<QWidget*>(o)->isEnabled();
+}
+
+bool haveCrossCompiler() { return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
+
+// A controller of the newer family behind the service: the connect takes its revision and
+// firmware number, the download's firmware gate and its build use them.
+TEST_F(RemoteWindowTest, ConnectThenDownloadBuildsForTheReportedRevision)
+{
+    fakeremx::Options o;
+    o.revision = 550;
+    o.firmware = 2;   // below the shipped newer firmware: the gate offers it
+    start(true, o);
+    form->PLCPWKaydet(kMac, "9052");
+    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+    form->ActYeniProjeExecute();
+    state.firmwareRevision = 777;   // left by a simulation
+    QStringList keys;
+    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
+    connectThroughThePicker(*form, [&] { return keys.contains("PLCinfoOK"); });
+    ASSERT_TRUE(keys.contains("PLCinfoOK"));
+    EXPECT_EQ(state.firmwareRevision, 550);
+    EXPECT_EQ(form->plc().PLCFirmwareNo, 2);
+    for (QObject* b : sevenButtons(form->plcBar()))
+        EXPECT_TRUE(enabled(b)) << b->objectName().toStdString();
+
+    if (!haveCrossCompiler())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    prompts.expectQuestion(text(795), platform::Prompts::Answer::No);
+    form->ActDownloadExecute();
+    QElapsedTimer t;
+    t.start();
+    while (!keys.contains("DownloadOK") && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(keys.contains("DownloadOK")) << keys.join(',').toStdString();
+    const QByteArray image = server->lastImage(kMac);
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_EQ(image, form->lastBuild.programImage);
+    const QString log = form->frame().Memo1->toPlainText();
+    EXPECT_TRUE(log.contains(text(672))) << log.toStdString();   // the newer family's size line
+    EXPECT_FALSE(log.contains(text(249) + "-")) << log.toStdString();
+}
+
+TEST_F(RemoteWindowTest, AFailedConnectLeavesTheSearchButton)
+{
+    fakeremx::Options o;
+    o.faults.append({fakeremx::FaultKind::Error, "info", 0});
+    start(true, o);
+    form->PLCPWKaydet(kMac, "9052");
+    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+    form->ActYeniProjeExecute();
+    PlcToolBar& b = form->plcBar();
+    ASSERT_TRUE(b.AdvGlowButton27->isEnabled());
+    int answers = 0;
+    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&answers] { ++answers; });
+    prompts.expectMessage(text(4210).arg("8"));
+    connectThroughThePicker(*form, [&] { return answers > 0; });
+    EXPECT_EQ(answers, 1);
+    for (QObject* button : sevenButtons(b))
+        EXPECT_FALSE(enabled(button)) << button->objectName().toStdString();
+    EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
+}
+
+// Through the service there is no direct channel to set the buttons from: releasing Link and
+// the end of a simulation leave them as the connect made them.
+TEST_F(RemoteWindowTest, LinkReleaseAndSimulationEndKeepTheButtons)
+{
+    start(true);
+    form->PLCPWKaydet(kMac, "9052");
+    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+    form->ActYeniProjeExecute();
+    QStringList keys;
+    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
+    connectThroughThePicker(*form, [&] { return keys.contains("PLCinfoOK"); });
+    ASSERT_TRUE(keys.contains("PLCinfoOK"));
+    PlcToolBar& b = form->plcBar();
+    b.AdvGlowButton15->setChecked(true);
+    form->Act_LinkExecute();
+    ASSERT_TRUE(state.onlineLink);
+    b.AdvGlowButton15->setChecked(false);
+    form->Act_LinkExecute();
+    EXPECT_FALSE(state.onlineLink);
+    for (QObject* button : sevenButtons(b))
+        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    ASSERT_TRUE(form->hooks.stopSimulation);
+    form->hooks.stopSimulation();
+    for (QObject* button : sevenButtons(b))
+        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
+}
+
+// A failed read of the link through the service says what happened and gives the buttons back.
+TEST_F(RemoteWindowTest, AFailedLinkReadGivesTheButtonsBack)
+{
+    fakeremx::Options o;
+    o.faults.append({fakeremx::FaultKind::Empty, "read", 1});   // the connect's run-state read passes
+    start(true, o);
+    form->PLCPWKaydet(kMac, "9052");
+    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+    form->ActYeniProjeExecute();
+    QStringList keys;
+    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
+    connectThroughThePicker(*form, [&] { return keys.contains("PLCRUNStatusOK"); });
+    ASSERT_TRUE(keys.contains("PLCRUNStatusOK"));
+    PlcToolBar& b = form->plcBar();
+    prompts.expectMessage(text(4211) + "\n100");
+    b.AdvGlowButton15->setChecked(true);
+    form->Act_LinkExecute();
+    QElapsedTimer t;
+    t.start();
+    while (state.onlineLink && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(state.onlineLink);
+    EXPECT_FALSE(b.AdvGlowButton15->isChecked());
+    for (QObject* button : sevenButtons(b))
+        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
 TEST(RemxListChecks, Cells)

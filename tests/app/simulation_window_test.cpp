@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -250,24 +251,85 @@ TEST_F(SimulationWindowTest, StartsThatFailReleaseTheToggle)
     EXPECT_FALSE(state.simulation);
 }
 
-TEST_F(SimulationWindowTest, BlockOfAnotherSizeStartsNothing)
+// The processes whose process group is `group`, from /proc.
+int groupMembers(qint64 group)
 {
-    platform::SharedBlock other;
-    ASSERT_TRUE(other.open(blockName, 4096));
+    int n = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid.toLongLong() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group)
+            ++n;
+    }
+    return n;
+}
+
+class SimulatorBlockTest : public SimulationWindowTest {
+protected:
+    void demo(const QByteArray& body)
+    {
+        QDir().mkpath(product.compSimDir());
+        QFile f(QDir(product.compSimDir()).filePath("demo"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nF=/dev/shm${VORN_SIM_SHMEM}\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+// A leftover of the block's name, held open by a process that keeps writing the hand-shake
+// into it, is replaced at the start: only the demo started counts.
+TEST_F(SimulatorBlockTest, ALeftoverWritersHandshakeDoesNotCount)
+{
+    settings.setValue(QString::fromLatin1(platform::keys::kSimulatorStartTimeoutMs), 600);
+    platform::SharedBlock leftover;
+    ASSERT_TRUE(leftover.open(blockName, plc::kSimBlockSize));
+    leftover.view().data()[12005] = 1;
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 3<>/dev/shm%1; while :; do printf '\\001' | "
+                                                       "dd of=/dev/fd/3 bs=1 seek=%2 conv=notrunc 2>/dev/null; "
+                                                       "sleep 0.01; done")
+                                            .arg(blockName)
+                                            .arg(12005)});
+    ASSERT_TRUE(writer.waitForStarted());
+    QTest::qWait(100);
+    // A demo that never answers, with a child of its own.
+    demo("sleep 30 &\nexec sleep 30");
     int builds = 0;
     form->simulation().hooks.build = [&] { return ++builds, 1; };
     showPage(MainFrame::EditorPage);
-    prompts.expectMessage(text(4191).left(20));
+    prompts.expectMessage(text(4194).left(20));
     QTest::mouseClick(simulate(), Qt::LeftButton);
+    EXPECT_EQ(builds, 1);
     EXPECT_FALSE(simulate()->isChecked());
     EXPECT_FALSE(state.simulation);
-    EXPECT_EQ(builds, 0);
-    // The page's toggle says the same.
-    showPage(MainFrame::SimulationPage);
-    prompts.expectMessage(text(4191).left(20));
-    QTest::mouseClick(pageToggle(), Qt::LeftButton);
-    EXPECT_FALSE(pageToggle()->isChecked());
-    EXPECT_EQ(builds, 0);
+    EXPECT_FALSE(form->simulation().process().running());
+    EXPECT_EQ(form->simulation().block().size(), std::size_t(plc::kSimBlockSize));
+    writer.kill();
+    writer.waitForFinished();
+}
+
+TEST_F(SimulatorBlockTest, AStopEndsTheDemosWholeGroup)
+{
+    // Sets SB[101], leaves a child behind, and runs until it reads 0 there.
+    demo("sleep 30 &\n"
+         "printf '\\001' | dd of=\"$F\" bs=1 seek=12005 conv=notrunc 2>/dev/null\n"
+         "while [ \"$(dd if=\"$F\" bs=1 skip=12005 count=1 2>/dev/null | od -An -tu1 | tr -d ' ')\" != 0 ]; do sleep 0.02; done");
+    form->simulation().hooks.build = [] { return 1; };
+    showPage(MainFrame::EditorPage);
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    ASSERT_TRUE(state.simulation);
+    const qint64 group = form->simulation().process().group();
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(group, form->simulation().process().pid());
+    EXPECT_TRUE(waitFor([&] { return groupMembers(group) >= 2; }));
+    QTest::mouseClick(simulate(), Qt::LeftButton);
+    EXPECT_FALSE(state.simulation);
+    EXPECT_TRUE(waitFor([&] { return groupMembers(group) == 0; }, 2000)) << groupMembers(group);
 }
 
 } // namespace

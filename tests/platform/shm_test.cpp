@@ -3,11 +3,13 @@
 #include "platform/shm/SharedMemory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -77,4 +79,41 @@ TEST(SharedMemory, ViewRefusesEverythingOutsideTheBlock)
     EXPECT_EQ(buffer[1], 0xD4) << "little-endian, lowest address first";
     EXPECT_EQ(buffer[4], 0xA1);
     EXPECT_FALSE(platform::BlockView().write(0, &v, 1));
+}
+
+// A fresh block replaces what was under the name: the old holder keeps its block, unnamed,
+// and writes there reach no one who opens the name afterwards.
+TEST(SharedMemory, CreateReplacesALeftoverWithANewPrivateBlock)
+{
+    const QString name = QStringLiteral("/talosoft-fresh-%1").arg(QCoreApplication::applicationPid());
+    platform::removeSharedMemory(name);
+    platform::SharedBlock leftover;
+    ASSERT_TRUE(leftover.open(name, 4096));
+    leftover.view().data()[10] = 7;
+
+    platform::SharedBlock fresh;
+    ASSERT_TRUE(fresh.create(name, 30720)) << fresh.errorText().toStdString();
+    EXPECT_EQ(fresh.view().size(), 30720u);
+    EXPECT_EQ(fresh.view().data()[10], 0);
+    leftover.view().data()[10] = 9;   // the old holder writes on
+    EXPECT_EQ(fresh.view().data()[10], 0);
+
+    struct stat st {};
+    const int fd = ::shm_open(QFile::encodeName(name).constData(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    ::close(fd);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 30720);
+
+    // Whoever opens the name now shares the fresh block.
+    platform::SharedBlock other;
+    ASSERT_TRUE(other.open(name, 30720));
+    other.view().data()[20] = 5;
+    EXPECT_EQ(fresh.view().data()[20], 5);
+    // A second create starts from zero again.
+    ASSERT_TRUE(fresh.create(name, 30720));
+    EXPECT_EQ(fresh.view().data()[20], 0);
+    EXPECT_FALSE(fresh.create(QString(), 30720));
+    platform::removeSharedMemory(name);
 }

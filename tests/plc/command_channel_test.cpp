@@ -312,3 +312,27 @@ TEST_F(PlcTest, TheStandInInProcessServesTheSameLogin)
 }
 
 } // namespace
+
+namespace {
+
+// The memory reset asks the same question on both roads; through the service, Cancel sends
+// nothing.
+TEST_F(PlcTest, MemoryResetThroughTheServiceAsksFirst)
+{
+    struct Remote : plc::RemotePlc {
+        void PLCRun() override {}
+        void PLCStop() override {}
+        void PLCMemReset() override { ++resets; }
+        int resets = 0;
+    } remote;
+    actions->setRemote(&remote);
+    state.connectionTarget = QString::fromLatin1(plc::PlcActions::kRemote);
+    prompts.expectQuestion(text(237), platform::Prompts::Answer::Cancel);
+    actions->ActPLCRstExecute();
+    EXPECT_EQ(remote.resets, 0);
+    prompts.expectQuestion(text(237), platform::Prompts::Answer::Ok);
+    actions->ActPLCRstExecute();
+    EXPECT_EQ(remote.resets, 1);
+}
+
+} // namespace

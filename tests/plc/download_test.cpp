@@ -5,8 +5,12 @@
 #include "fakeplc/FakePlc.h"
 #include "plc/Download.h"
 #include "plc/ImageCrc.h"
+#include "plc/TfrmDownloadProses.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -458,6 +462,59 @@ TEST(ImageCrcTables, EqualTheWordRuleAtEverySize)
         EXPECT_EQ(plc::imageCrc(image), referenceCrc(image));
         EXPECT_EQ(fakeplc::imageCrc(image), referenceCrc(image));
         image.append(char(QRandomGenerator::global()->bounded(256)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The one button cancels while the work waits on a stalled controller: the operation ends
+// within a second, sends its disable where the channel still works and closes the window.
+TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
+{
+    struct Stall {
+        const char* name;
+        bool downloadSilent;
+        QString silentAfter;
+    };
+    const Stall stalls[] = {
+        {"silent download channel", true, QString()},
+        {"command channel silent after the enable", false, QStringLiteral("program")},
+    };
+    for (const Stall& s : stalls) {
+        SCOPED_TRACE(s.name);
+        fakeplc::Options o;
+        o.downloadSilent = s.downloadSilent;
+        o.silentAfter = s.silentAfter;
+        start(o);
+        plc::ChannelTiming ct = actions->timing();
+        ct.readMs = 20000;
+        actions->setTiming(ct);
+        plc::DownloadTiming t;
+        t.port = fake->downloadPort();
+        t.replyTimeoutMs = 20000;
+        dl->setTiming(t);
+        goodBuild(QByteArray(4096, '\x5A'));
+        plc::TfrmDownloadProses w(*dl);
+        dl->clearModes();
+        dl->ProgramIndir = true;
+        actions->IndirmeIptal = false;
+        QElapsedTimer clock;
+        QTimer::singleShot(300, &w, [&] {
+            clock.start();
+            w.AdvGlowButton2->click();
+        });
+        w.execute();
+        ASSERT_TRUE(clock.isValid()) << "the work ended before the click";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(actions->Programlandi);
+        EXPECT_FALSE(state.busy);
+        EXPECT_FALSE(fake->waitForLine(QStringLiteral("cmd program disable"), 1000).isEmpty());
+        dl->setView(&window);
+        dl.reset();
+        fake.reset();
     }
 }
 

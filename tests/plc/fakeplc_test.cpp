@@ -203,6 +203,27 @@ TEST(FakePlc, DownloadChannelAndUpload)
     }
 }
 
+// The stand-in may end while a download connection is still open, half an image in: what
+// the download holds goes with it (a leak checker sees nothing left).
+TEST(FakePlc, EndsWithADownloadStillOpen)
+{
+    Raw dl;
+    {
+        fakeplc::FakePlcThread plc(loopback());
+        ASSERT_TRUE(plc.start());
+        Raw cmd;
+        ASSERT_TRUE(cmd.login(plc.commandPort()));
+        cmd.command("program enable 4096 1");
+        ASSERT_TRUE(dl.open(plc.downloadPort()));
+        EXPECT_EQ(dl.readUntil("\r\n"), "Access granted\r\n");
+        dl.send(QByteArray(1000, '\x11'));
+        EXPECT_FALSE(plc.waitForLine(QStringLiteral("download connect"), 1000).isEmpty());
+        plc.stop();
+    }
+    // The peer sees the connection end.
+    EXPECT_TRUE(dl.readUntil("\r\n").isEmpty());
+}
+
 TEST(FakePlc, DownloadFaults)
 {
     fakeplc::Options o = loopback();

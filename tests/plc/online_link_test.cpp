@@ -427,3 +427,61 @@ TEST_F(LinkTest, AReplyStillOnTheWayWhenTheLinkStopsAnswersNoLaterPoll)
 }
 
 } // namespace
+
+namespace {
+
+// A login of another operation while the link runs (a firmware item of the discovery menu):
+// the 50 ms tick keeps out of its waits, so the greeting is no reply and no request goes out
+// before the password.
+TEST_F(LinkTest, ATickDuringAnotherOperationsLoginDoesNothing)
+{
+    fakeplc::Options o;
+    o.banner = 3;
+    o.sets = {QStringLiteral("MI[5]=7")};
+    startStandIn(o);
+    auto* e = element(100, {{1, "5", "MI"}});
+    plc::ChannelTiming t = actions->timing();
+    t.greetingWaitMs = 60;
+    actions->setTiming(t);
+    link->directTimer()->start();   // the tick runs on its own, inside the login's waits
+    {
+        plc::PlcActions::BusyScope busy(state);
+        actions->check();
+    }
+    EXPECT_EQ(actions->PLCDurum.status, 1);
+    EXPECT_TRUE(link->LinkAcik());
+    EXPECT_NE(e->box(0).LinkDeger.str(), QString::number(1668048215)) << "the greeting's bytes";
+    const QStringList passwords = standInLines(QStringLiteral("password "));
+    ASSERT_EQ(passwords.size(), 2);   // the link's login and this one
+    EXPECT_EQ(passwords.last(), QStringLiteral("password 9052"));
+    // Once the login is over, the link reads on over the new connection.
+    link->directTimer()->stop();
+    for (int i = 0; i < 20 && e->box(0).LinkDeger.str() != QLatin1String("7"); ++i)
+        ticks(1, 30);
+    EXPECT_EQ(e->box(0).LinkDeger.str(), QStringLiteral("7"));
+}
+
+// Turkish letters travel as code page 1254, both ways, so passwords with them log in.
+TEST_F(LinkTest, TurkishLettersGoOutInCodePage1254)
+{
+    const QString password = QString::fromUtf8("şğı1");
+    fakeplc::Options o;
+    o.address = QStringLiteral("127.0.0.1");
+    o.password = password;
+    standIn = std::make_unique<fakeplc::FakePlcThread>(o);
+    ASSERT_TRUE(standIn->start());
+    actions->PLCPort = QString::number(standIn->commandPort());
+    actions->YerelIP = QStringLiteral("000.000.000.000");
+    EXPECT_EQ(actions->PLC_Connect(QStringLiteral("127.0.0.1"), password).status, 1);
+    EXPECT_EQ(standInLines(QStringLiteral("password ")), QStringList({"password " + password}));
+    EXPECT_EQ(plc::channelText(password), QByteArray("\xFE\xF0\xFD" "1"));
+    EXPECT_EQ(plc::channelText(QByteArray("\xDE\xD0\xDD")), QString::fromUtf8("ŞĞİ"));
+    // A different password of the same length is no longer the same bytes.
+    EXPECT_NE(plc::channelText(QString::fromUtf8("ışğ1")), plc::channelText(password));
+    ASSERT_TRUE(actions->channel().sendLine(QString::fromUtf8("passwd ığş2")));
+    EXPECT_FALSE(standIn->waitForLine(QString::fromUtf8("cmd passwd ığş2")).isEmpty());
+    EXPECT_EQ(actions->EthernetOku(), QStringLiteral("Password successfully changed."));
+    EXPECT_EQ(actions->PLC_Connect(QStringLiteral("127.0.0.1"), QString::fromUtf8("ığş2")).status, 1);
+}
+
+} // namespace

@@ -309,7 +309,7 @@ TEST_F(RemxClient, EveryFailureEndsInOneKey)
         QString key;
     };
     const std::vector<Case> cases = {
-        {fakeremx::FaultKind::Silent, "NoREMXServer"},
+        {fakeremx::FaultKind::Silent, "101"},   // the service took the request and never answered
         {fakeremx::FaultKind::Drop, "101"},
         {fakeremx::FaultKind::Empty, "100"},
         {fakeremx::FaultKind::Error, "8"},
@@ -328,6 +328,97 @@ TEST_F(RemxClient, EveryFailureEndsInOneKey)
         QCoreApplication::processEvents();
         EXPECT_FALSE(waitAnswers(3, 400));   // exactly one key each
     }
+}
+
+TEST_F(RemxClient, RefusedWriteAnswersWithoutSending)
+{
+    startService();
+    client.DegerYaz(1, 5000, "1");   // MI has no element 5000
+    client.DegerYaz(99, 0, "1");
+    ASSERT_TRUE(waitAnswers(2));
+    EXPECT_EQ(keys, QStringList({"DegerYaz", "DegerYaz"}));
+    EXPECT_TRUE(client.Reddedildi);
+    EXPECT_TRUE(server->requests().isEmpty());
+    // The next request is a request like any other again.
+    client.PLCRun();
+    ASSERT_TRUE(waitAnswers(3));
+    EXPECT_EQ(keys.last(), "PLCRunOK");
+    EXPECT_FALSE(client.Reddedildi);
+    EXPECT_FALSE(waitAnswers(4, 200));
+}
+
+TEST_F(RemxClient, ServiceAddressAsHostAndPort)
+{
+    startService();
+    client.InitREMXPLC(QString("127.0.0.1:%1").arg(server->port()), 2000);
+    EXPECT_EQ(client.Sunucu, QString("http://127.0.0.1:%1").arg(server->port()));
+    client.PLCinfo();
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(keys.last(), "PLCinfoOK");
+    client.InitREMXPLC(QString("http://127.0.0.1:%1/").arg(server->port()), 2000);
+    EXPECT_EQ(client.Sunucu, QString("http://127.0.0.1:%1").arg(server->port()));
+}
+
+TEST_F(RemxClient, NumbersNoIntegerHoldsAreNoValue)
+{
+    const std::optional<plc::RemxInfo> huge = plc::InfoOf(R"({"IP":"10.0.0.5","Revision":1e300})");
+    ASSERT_TRUE(huge);
+    EXPECT_TRUE(huge->revision.isEmpty());
+    EXPECT_TRUE(huge->firmware.isEmpty());
+    for (const char* revision : {"-1e300", "9.3e18", "5.5"}) {
+        const std::optional<plc::RemxInfo> info =
+            plc::InfoOf(QByteArray(R"({"IP":"x","Revision":)") + revision + "}");
+        ASSERT_TRUE(info) << revision;
+        EXPECT_TRUE(info->revision.isEmpty()) << revision;
+    }
+    const std::optional<plc::RemxInfo> split = plc::InfoOf(R"({"IP":"x","Revision":197128})");   // 3 * 65536 + 520
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->revision, "520");
+    EXPECT_EQ(split->firmware, "3");
+
+    EXPECT_EQ(plc::TimeText(R"({"Hour":9,"Min":5,"Sec":7,"Day":3,"Mon":4,"Year":2e128,"WDay":3})"),
+              QString("09:05:07 03-04- (WDay 3)"));
+    EXPECT_EQ(plc::TimeText(R"({"Hour":1e30,"Min":5,"Sec":7,"Day":3,"Mon":4,"Year":2024,"WDay":3})"), std::nullopt);
+}
+
+TEST_F(RemxClient, UploadTimeOutFollowsItsSize)
+{
+    client.InitREMXPLC("http://127.0.0.1:1", 2000, 30000);
+    EXPECT_EQ(client.timeoutFor(0), 2000);
+    EXPECT_EQ(client.timeoutFor(1 << 20), 32000);
+    EXPECT_EQ(client.timeoutFor(3 << 19), 47000);   // 1.5 MiB
+
+    // A silent service: the small image's request ends near the plain time-out.
+    fakeremx::Options options;
+    options.faults.append({fakeremx::FaultKind::Silent, "flashwrite", 0});
+    startService(options);
+    client.InitREMXPLC(QString("http://127.0.0.1:%1").arg(server->port()), 300, 1000);
+    client.GonderAkis = QByteArray(1000, 'x');
+    QElapsedTimer t;
+    t.start();
+    client.Download();
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(keys.last(), "101");
+    EXPECT_TRUE(client.ZamanAsimi);
+    EXPECT_LT(t.elapsed(), 3000);
+}
+
+TEST_F(RemxClient, DroppedUploadIsNotSentAgain)
+{
+    fakeremx::Options options;
+    options.faults.append({fakeremx::FaultKind::Drop, "flashwrite", 0});
+    startService(options);
+    client.GonderAkis = QByteArray("program image bytes");
+    client.Download();
+    ASSERT_TRUE(waitAnswers(1));
+    EXPECT_EQ(keys.last(), "101");
+    EXPECT_FALSE(client.ZamanAsimi);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+    int puts = 0;
+    for (const fakeremx::Request& r : server->requests())
+        puts += r.method == "PUT";
+    EXPECT_EQ(puts, 1);
+    EXPECT_FALSE(waitAnswers(2, 300));
 }
 
 TEST_F(RemxClient, RequestsWhileBusyKeepTheirOrder)

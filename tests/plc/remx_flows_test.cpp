@@ -39,6 +39,8 @@ protected:
         s.storePassword = [this](const QString& mac, const QString& pw) { stored << mac + "=" + pw; };
         s.newPassword = [this] { return newPassword; };
         s.builtImage = [this] { return built; };
+        s.setFirmware = [this](int r, int n) { revision = r, firmwareNo = n; };
+        s.settingsButton = [this](bool on) { settingsButtons << on; };
         QObject::connect(&client, &plc::TREMXPLC::answered, [this](const QString& k) {
             keys << k;
             flows->REMXCevapGeldi(k);
@@ -53,11 +55,11 @@ protected:
         ASSERT_TRUE(server->start());
         client.InitREMXPLC(QString("http://127.0.0.1:%1").arg(server->port()), 2000);
     }
-    bool waitAnswers(int n)
+    bool waitAnswers(int n, int ms = 5000)
     {
         QElapsedTimer t;
         t.start();
-        while (keys.size() < n && t.elapsed() < 5000)
+        while (keys.size() < n && t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return keys.size() >= n;
     }
@@ -75,8 +77,9 @@ protected:
     bool indirme = false, firmware = false, otomatik = false;
     bool linkOpen = false, watchOpen = false;
     QStringList messages, logs, linkAnswers, keys, stored;
-    QList<bool> buttons;
+    QList<bool> buttons, settingsButtons;
     int released = 0, ended = 0, watchRearmed = 0;
+    int revision = -7, firmwareNo = -7;
     QString caption, button, clock, newPassword;
     bool progress = true;
     QByteArray built;
@@ -102,25 +105,29 @@ TEST_F(RemxFlowsTest, AnswerHandlerTable)
         {"NoInternet", "PLCRun", "", false, false, false, false, {text(695)}, {}, {false}, "", true, false},
         {"PLCPassProblem", "RawOku", "", true, false, false, false, {text(377)}, {}, {false}, "", true, false},
         // A dropped key during the check is shown too.
-        {"101", "PLCinfo", "PLCCheck", false, false, false, false, {"101"}, {}, {false}, "", false, false},
+        {"101", "PLCinfo", "PLCCheck", false, false, false, false, {text(4212) + "\n101"}, {}, {false}, "", false, false},
         {"PLCStopOK", "PLCStop", "", false, false, false, false, {}, {text(241)}, {}, "", false, false},
         {"PLCStopOK", "PLCStop", "", false, false, true, false, {}, {text(241)}, {}, "REMXDownload", false, false},
         {"PLCStopOK", "PLCStop", "", false, false, false, true, {}, {text(241)}, {}, "REMXFirmwareDownload", false, false},
         // A failed stop clears the pending upload: a later stop sends nothing.
-        {"8", "PLCStop", "", false, false, true, false, {"8"}, {}, {}, "", false, false},
-        {"100", "PLCStop", "", false, false, false, true, {"100"}, {}, {}, "", false, false},
+        {"8", "PLCStop", "", false, false, true, false, {text(4210).arg("8") + "\n8\n" + text(4216)}, {text(4216)}, {}, "", false, false},
+        {"100", "PLCStop", "", false, false, false, true, {text(4211) + "\n100\n" + text(4217)}, {text(4217)}, {}, "", false, false},
         {"PLCRunOK", "PLCRun", "", false, false, false, false, {}, {text(240)}, {}, "", false, false},
         {"PLCMemResetOK", "PLCMemReset", "", false, false, false, false, {}, {text(238)}, {}, "", false, false},
         {"PLCRTCSetOK", "PLCRTCSet", "", false, false, false, false, {}, {}, {}, "RTCTekrarSor", false, false},
         {"FirmDownloadOK", "FirmDownload", "", false, false, false, false, {}, {"PLC Firmware download OK.."}, {}, "REMXPLCFWUpdate", false, false},
         {"RawOkuOK", "RawOku", "", true, false, false, false, {}, {}, {}, "", false, false},
         // A non-OK key while linked ends the link.
-        {"PLCRawOku", "RawOku", "", true, false, false, false, {"PLCRawOku"}, {}, {}, "", true, false},
+        {"PLCRawOku", "RawOku", "", true, false, false, false, {"PLCRawOku"}, {}, {true}, "", true, false},
+        // An answer of another request while linked leaves the link alone.
+        {"PLCinfoOK", "PLCinfo", "", true, false, false, false, {}, {}, {}, "", false, false},
+        // The check takes only the answer to its own request: a read still in flight is no check.
+        {"RawOkuOK", "RawOku", "PLCCheck", false, false, false, false, {}, {}, {}, "", false, false},
         // The watch poll stops after one message.
-        {"RawOku", "RawOku", "", false, true, false, false, {"RawOku"}, {}, {}, "", false, false},
+        {"RawOku", "RawOku", "", false, true, false, false, {text(4215) + "\nRawOku"}, {}, {}, "", false, false},
         {"RawOkuOK", "RawOku", "", false, true, false, false, {}, {}, {}, "", false, false},
         // A bare key of an operation outside everything is shown.
-        {"PLCMemReset", "PLCMemReset", "", false, false, false, false, {"PLCMemReset"}, {}, {}, "", false, false},
+        {"PLCMemReset", "PLCMemReset", "", false, false, false, false, {text(4215) + "\nPLCMemReset"}, {}, {}, "", false, false},
     };
     for (const Case& c : cases) {
         messages.clear(); logs.clear(); buttons.clear(); ended = 0;
@@ -139,7 +146,7 @@ TEST_F(RemxFlowsTest, AnswerHandlerTable)
         EXPECT_EQ(flows->SiradakiAdim, c.queued) << where;
         EXPECT_EQ(ended > 0, c.linkEnded) << where;
         EXPECT_EQ(indirme || firmware, c.flagsAfter) << where;
-        EXPECT_TRUE(flows->KontrolAdimi.isEmpty());
+        EXPECT_EQ(flows->KontrolAdimi.isEmpty(), c.check.isEmpty() || c.request == "PLCinfo") << where;
         if (c.watch)
             EXPECT_EQ(watchOpen, c.key.endsWith("OK")) << where;
     }
@@ -159,6 +166,117 @@ TEST_F(RemxFlowsTest, ConnectThenRunCheck)
     ASSERT_TRUE(waitAnswers(2));
     EXPECT_TRUE(server->requests().last().target.endsWith("/read/raw/11914"));
     EXPECT_EQ(logs.last(), "PLC Ladder durumu :Start");
+}
+
+TEST_F(RemxFlowsTest, ConnectTakesTheControllersRevisionAndOnlyItsOwnAnswer)
+{
+    startService();
+    client.setCredentials(kMac, "9052");
+    // A read of the link still in flight when the PLC is picked.
+    linkOpen = true;
+    client.AddRequest(1, 5);
+    client.ReadRequested();
+    flows->connectTo(kMac, "9052");
+    ASSERT_TRUE(waitAnswers(2));
+    EXPECT_EQ(keys, QStringList({"RawOkuOK", "PLCinfoOK"}));
+    EXPECT_EQ(linkAnswers, QStringList({"RawOkuOK"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(buttons, QList<bool>({true}));
+    EXPECT_EQ(settingsButtons, QList<bool>({true}));
+    EXPECT_EQ(revision, 550);
+    EXPECT_EQ(firmwareNo, 3);
+    EXPECT_EQ(flows->SiradakiAdim, "PLCRunCheck");
+    EXPECT_TRUE(flows->KontrolAdimi.isEmpty());
+    flows->timer()->stop();
+
+    // An answer without a revision counts as revision 0, firmware number 0.
+    flows->KontrolAdimi = plc::RemxFlows::kPLCCheck;
+    client.InfoRevision.clear();
+    client.InfoFirmware.clear();
+    flows->REMXCevapGeldi("PLCinfoOK");
+    EXPECT_EQ(revision, 0);
+    EXPECT_EQ(firmwareNo, 0);
+    // A failed connect leaves the search and settings button alone.
+    settingsButtons.clear();
+    flows->KontrolAdimi = plc::RemxFlows::kPLCCheck;
+    client.SonIstek = "PLCinfo";
+    flows->REMXCevapGeldi("NoREMXServer");
+    EXPECT_TRUE(settingsButtons.isEmpty());
+    flows->timer()->stop();
+}
+
+// Every fault of the stand-in on every road: the message says what happened before the key,
+// the PLC buttons are never taken away, and an image goes out at most once.
+TEST_F(RemxFlowsTest, WebFaultsAsOneTable)
+{
+    struct Fault {
+        fakeremx::FaultKind kind;
+        QString why;
+    };
+    const std::vector<Fault> faults = {
+        {fakeremx::FaultKind::Error, text(4210).arg("8") + "\n8"},
+        {fakeremx::FaultKind::Empty, text(4211) + "\n100"},
+        {fakeremx::FaultKind::Drop, text(4212) + "\n101"},
+        {fakeremx::FaultKind::Silent, text(4213) + "\n101"},
+    };
+    const QStringList roads = {"link", "watch", "password", "download", "reset"};
+    for (const Fault& f : faults) {
+        for (const QString& road : roads) {
+            const std::string where = road.toStdString() + " / " + std::to_string(int(f.kind));
+            const QString path = road == "link" || road == "watch" ? "read"
+                                 : road == "password"             ? "passwd"
+                                 : road == "download"             ? "flashwrite"
+                                                                  : "memrst";
+            fakeremx::Options o;
+            o.devices.append({kMac, "9052"});
+            o.faults.append({f.kind, path, 0});
+            server = std::make_unique<fakeremx::FakeRemx>(o);
+            ASSERT_TRUE(server->start());
+            client.InitREMXPLC(QString("http://127.0.0.1:%1").arg(server->port()), 400, 0);
+            client.setCredentials(kMac, "9052");
+            keys.clear(); messages.clear(); logs.clear(); buttons.clear(); linkAnswers.clear();
+            ended = 0; caption.clear();
+            linkOpen = road == "link";
+            watchOpen = road == "watch";
+            int expected = 1;
+            if (road == "link" || road == "watch") {
+                client.AddRequest(1, 5);
+                client.ReadRequested();
+            } else if (road == "password") {
+                client.PLCPWSet("n3w");
+            } else if (road == "reset") {
+                client.PLCMemReset();
+            } else {
+                built = QByteArray("program image bytes");
+                indirme = true;
+                client.PLCStop();
+                ASSERT_TRUE(waitAnswers(1)) << where;
+                step("REMXDownload");
+                expected = 2;
+            }
+            ASSERT_TRUE(waitAnswers(expected)) << where;
+            ASSERT_EQ(messages.size(), 1) << where;
+            EXPECT_TRUE(messages[0].startsWith(f.why)) << where << " " << messages[0].toStdString();
+            EXPECT_FALSE(buttons.contains(false)) << where;
+            if (road == "link") {
+                EXPECT_EQ(ended, 1) << where;
+                EXPECT_EQ(buttons, QList<bool>({true})) << where;
+            }
+            if (road == "watch")
+                EXPECT_FALSE(watchOpen) << where;
+            if (road == "download") {
+                EXPECT_EQ(caption, text(271)) << where;
+                EXPECT_TRUE(messages[0].endsWith(text(4216))) << where;
+                EXPECT_TRUE(logs.contains(text(4216))) << where;
+                int puts = 0;
+                for (const fakeremx::Request& r : server->requests())
+                    puts += r.method == "PUT";
+                EXPECT_LE(puts, 1) << where;
+            }
+            EXPECT_FALSE(waitAnswers(expected + 1, 100)) << where;
+        }
+    }
+    linkOpen = watchOpen = false;
 }
 
 TEST_F(RemxFlowsTest, ProgramAndFirmwareRoads)

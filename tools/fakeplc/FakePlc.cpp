@@ -1,5 +1,6 @@
 #include "FakePlc.h"
 
+#include "core/CodePage1254.h"
 #include "core/OperandAreas.h"
 
 #include <QDateTime>
@@ -18,6 +19,24 @@
 namespace fakeplc {
 
 namespace {
+
+// The command channel's text is code page 1254, as the controller's own.
+QString fromChannel(const QByteArray& bytes)
+{
+    QString out;
+    for (char b : bytes)
+        out += core::fromCp1254(static_cast<unsigned char>(b));
+    return out;
+}
+
+QByteArray toChannel(const QString& text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        out += char(core::toCp1254(c).value_or('?'));
+    return out;
+}
+
 
 const char* const kGreeting = "Welcome to VORN Administration Terminal";
 constexpr int kIdleGapMs = 300;     // the end of an older firmware's download
@@ -101,6 +120,13 @@ struct CrcRun {
         }
         return crc;
     }
+};
+
+// The bytes and the running CRC of one download connection, a child of its socket.
+struct PendingDownload : QObject {
+    explicit PendingDownload(QObject* socket) : QObject(socket) {}
+    QByteArray data;
+    CrcRun crc;
 };
 
 quint32 imageCrc(const QByteArray& image)
@@ -444,7 +470,7 @@ bool FakePlc::takeOne(Connection* c)
     const int lf = b.indexOf('\n');
     if (lf < 0)
         return false;
-    QString line = QString::fromLatin1(b.left(lf));
+    QString line = fromChannel(b.left(lf));
     b.remove(0, lf + 1);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
@@ -500,7 +526,7 @@ void FakePlc::lineCommand(Connection* c, const QString& line)
     }
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (line == QLatin1String("info")) {
-        reply(c, infoBlock().toLatin1());
+        reply(c, toChannel(infoBlock()));
     } else if (line == QLatin1String("run")) {
         running_ = true;
         pollsSinceRun = 0;
@@ -638,7 +664,7 @@ void FakePlc::writeFrame(Connection* c, int address, int size, const QByteArray&
         std::memcpy(memory_.data() + address, value.constData(), size);
 }
 
-void FakePlc::replyLine(Connection* c, const QString& line) { reply(c, line.toLatin1() + "\r\n"); }
+void FakePlc::replyLine(Connection* c, const QString& line) { reply(c, toChannel(line) + "\r\n"); }
 
 void FakePlc::reply(Connection* c, const QByteArray& bytes)
 {
@@ -679,13 +705,14 @@ void FakePlc::acceptDownload()
 {
     while (QTcpSocket* s = download_->nextPendingConnection()) {
         log(QStringLiteral("download connect %1").arg(s->peerAddress().toString()));
-        auto* data = new QByteArray;
-        auto* crc = new CrcRun;
-        s->setProperty("fakeplcCrc", QVariant::fromValue<void*>(crc));
+        // What the download has received so far lives with its socket, so it goes when the
+        // socket does: at the peer's close or with the server when the stand-in ends first.
+        auto* pending = new PendingDownload(s);
+        s->setProperty("fakeplcCrc", QVariant::fromValue<void*>(&pending->crc));
         auto* idle = new QTimer(s);
         idle->setSingleShot(true);
         idle->setInterval(kIdleGapMs);
-        s->setProperty("fakeplcData", QVariant::fromValue<void*>(data));
+        s->setProperty("fakeplcData", QVariant::fromValue<void*>(&pending->data));
         connect(idle, &QTimer::timeout, this, [this, s] { finishDownload(s); });
         connect(s, &QTcpSocket::readyRead, this, [this, s, idle] {
             readDownload(s);
@@ -693,11 +720,7 @@ void FakePlc::acceptDownload()
                 return;
             idle->start();
         });
-        connect(s, &QTcpSocket::disconnected, this, [s, data, crc] {
-            delete data;
-            delete crc;
-            s->deleteLater();
-        });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         if (!options_.downloadSilent && !options_.downloadGreeting.isEmpty())
             s->write(options_.downloadGreeting.toLatin1() + "\r\n");
     }
