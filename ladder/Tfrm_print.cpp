@@ -147,14 +147,16 @@ PrintResult Tfrm_print::operandprint()
 
 void Tfrm_print::preparePrinter(QPrinter& printer) const
 {
-    QString file = printFile;
-    if (file.isEmpty()) {
-        const QString folder = workFolder ? workFolder() : QString();
-        if (folder.isEmpty())
-            return;   // the dialog's own proposal
-        file = QDir(folder).filePath(QStringLiteral("print.pdf"));
+    if (!printFile.isEmpty()) {
+        printer.setOutputFileName(printFile);   // a PDF file, as chosen last
+        return;
     }
-    printer.setOutputFileName(file);
+    const QString folder = workFolder ? workFolder() : QString();
+    if (folder.isEmpty())
+        return;   // the dialog's own proposal
+    // Only the name the dialog offers for a file: a printer that is there stays the choice.
+    printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("print.pdf")));
+    printer.setOutputFormat(QPrinter::NativeFormat);
 }
 
 void Tfrm_print::keepPrinter(const QPrinter& printer)
