@@ -321,8 +321,8 @@ void TForm1::connectFrame()
     connect(f.AdvGlowButton39, &QToolButton::clicked, this, [this] { AdvGlowButton39Click(); });
     connect(f.AdvGlowButton38, &QToolButton::clicked, this, [this] { AdvGlowButton38Click(); });
     connect(f.HTMLabel1, &QLabel::linkActivated, this, [this](const QString& link) { HTMLabel1AnchorClick(link); });
-    connect(f.DBEdit1, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(); });
-    connect(f.DBEdit3, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(); });
+    connect(f.DBEdit1, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(frame_.DBEdit1); });
+    connect(f.DBEdit3, &QLineEdit::textEdited, this, [this] { DBEdit1KeyUp(frame_.DBEdit3); });
     connect(f.DBEdit2, &QLineEdit::textEdited, this, [this] { DBEdit2KeyUp(); });
     connect(f.DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
         if (!loadingProperties_)
@@ -671,6 +671,7 @@ void TForm1::ActReplaceKomutExecute() { replace_->ActReplaceKomutExecute(); }
 
 int TForm1::maincompiler(int kind)
 {
+    ++buildCount_;
     lastBuild = LastBuild();
     if (!dm_.D1.isOpen() || !dm_.s1.isOpen())
         return 0;
@@ -699,11 +700,19 @@ int TForm1::maincompiler(int kind)
     return outcome.result;
 }
 
+void TForm1::showBuildErrorsSince(int count)
+{
+    if (buildCount_ == count || lastBuild.errorCount <= 0)
+        return;
+    frame_.AdvOfficePager2->setCurrentWidget(frame_.AdvOfficePage7);
+}
+
 ladder::Tfrm_print& TForm1::frmPrint()
 {
     if (!frmPrint_) {
         frmPrint_ = new ladder::Tfrm_print(dm_, prompts_, *clock_, this);
         frmPrint_->LadderPrint = [this] { LadderPrint(); };
+        frmPrint_->workFolder = [this] { return lifecycle_->dialogFolder(); };
     }
     return *frmPrint_;
 }
@@ -740,7 +749,10 @@ void TForm1::LadderPrint()
     const ladder::LadderSheetHeader header =
         ladder::ladderSheetHeader(dm_, *PanEkran, clock_->now().date(), frmPrint().locale);
     QPrinter printer(QPrinter::HighResolution);
-    ladder::printLadder(printer, prompts_, dm_.language, *PanEkran, editor_->AnaScroll, header);
+    frmPrint().preparePrinter(printer);
+    if (ladder::printLadder(printer, prompts_, dm_.language, *PanEkran, editor_->AnaScroll, header) !=
+        ladder::PrintResult::Cancelled)
+        frmPrint().keepPrinter(printer);
 }
 
 void TForm1::AdvStringGrid1Click()
@@ -888,6 +900,10 @@ void TForm1::ProjeChekSumKaydet(const QString& checksum) { core::ProjeChekSumKay
 void TForm1::setProjectLoaded(bool loaded)
 {
     QTabWidget* pages = frame_.AdvOfficePager1;
+    // Disabling the current page would make the next enabled page current, and that page's
+    // entry would read the project being closed: the start page comes first.
+    if (!loaded && pages->currentIndex() != MainFrame::StartPage)
+        pages->setCurrentIndex(MainFrame::StartPage);
     for (int index : {int(MainFrame::EditorPage), int(MainFrame::OperandPage), int(MainFrame::SimulationPage)})
         pages->setTabEnabled(index, loaded);
     frame_.Uploadetkin1->setEnabled(loaded);
@@ -914,7 +930,9 @@ void TForm1::AdvOfficePager1Change(int index)
 {
     QTabWidget* pages = frame_.AdvOfficePager1;
     const bool simulationPageOn = pages->isTabEnabled(MainFrame::SimulationPage) && pages->isTabVisible(MainFrame::SimulationPage);
-    if (simulationPageOn && index == MainFrame::SimulationPage && hooks.enterSimulationPage)
+    // The page entries read the project: none while no working copy is connected.
+    const bool projectOpen = dm_.D1.isOpen();
+    if (simulationPageOn && projectOpen && index == MainFrame::SimulationPage && hooks.enterSimulationPage)
         hooks.enterSimulationPage();
     if (state_.simulation) {
         if (hooks.stopSimulation)
@@ -928,7 +946,8 @@ void TForm1::AdvOfficePager1Change(int index)
         hooks.blinkCursor();
     if (operandPage_)
         operandPage_->setActive(index == MainFrame::OperandPage);
-    if (index == MainFrame::OperandPage && pages->isTabEnabled(MainFrame::OperandPage) && hooks.reloadOperandGrid)
+    if (index == MainFrame::OperandPage && projectOpen && pages->isTabEnabled(MainFrame::OperandPage) &&
+        hooks.reloadOperandGrid)
         hooks.reloadOperandGrid();
 }
 
@@ -1013,12 +1032,13 @@ void TForm1::HTMLabel1AnchorClick(const QString& link)
     bool numeric = false;
     const int no = link.toInt(&numeric);
     const std::optional<core::RecentSlot> slot = numeric ? list.slot(no) : std::nullopt;
-    if (!slot || slot->Path.isEmpty()) {
+    if (!slot) {
         dosyalistetara();
         return;
     }
     const QString path = slot->Path;
-    if (!QFileInfo(path).isFile()) {
+    // An empty slot names no file: like a file that is gone.
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         message(TXT(444));
         return;
     }
@@ -1086,10 +1106,14 @@ void TForm1::storeProperty(const QString& column, const QVariant& value)
     state_.projectModified = true;
 }
 
-void TForm1::DBEdit1KeyUp()
+void TForm1::DBEdit1KeyUp(QLineEdit* field)
 {
-    storeProperty(QStringLiteral("Projead"), frame_.DBEdit1->text());
-    storeProperty(QStringLiteral("PassWord"), frame_.DBEdit3->text());
+    // The name and the upload password share the handler; each field stores only its own
+    // column, so a name edit leaves the password as it is stored.
+    if (field == frame_.DBEdit3)
+        storeProperty(QStringLiteral("PassWord"), frame_.DBEdit3->text());
+    else
+        storeProperty(QStringLiteral("Projead"), frame_.DBEdit1->text());
 }
 
 void TForm1::DBEdit2KeyUp() { storeProperty(QStringLiteral("Yazan"), frame_.DBEdit2->text()); }

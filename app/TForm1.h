@@ -204,7 +204,8 @@ public:
     void Sonalmprojeler1Click();
     void Projezellikleri1Click();
     void loadProjectProperties();
-    void DBEdit1KeyUp();
+    // `field`: DBEdit1 (the name) or DBEdit3 (the upload password).
+    void DBEdit1KeyUp(QLineEdit* field);
     void DBEdit2KeyUp();
     void DBMemo1KeyUp();
     void AdvOfficeCheckBox1Click();
@@ -315,6 +316,11 @@ public:
         bool abort = true;   // nothing to send until a build succeeds
         bool SaatGerekli = false; // the program sends e-mail: the download asks the clock
     } lastBuild;
+    // Builds run so far; a command notes it before and calls showBuildErrorsSince after.
+    int buildCount() const { return buildCount_; }
+    // When a build ran since `count` and left errors, the build-error page comes to the front
+    // (after the status lines the command wrote about its failure).
+    void showBuildErrorsSince(int count);
 
     // ---- Printing -----------------------------------------------------------------------
     // The print button of the editor page: help 1024, refused with 515 while the link or the
@@ -537,6 +543,7 @@ private:
     plc::Tfrm_ipman* frmIpman_ = nullptr;
     plc::Tfrm_rtc* frmRtc_ = nullptr;
     bool loadingProperties_ = false;
+    int buildCount_ = 0;
     void buildSimulation();
     void simulationEnded(bool toolbarStop);
     std::unique_ptr<plc::SimulationRun> sim_;

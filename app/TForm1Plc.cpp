@@ -165,17 +165,9 @@ void TForm1::buildDownload()
     u.project = [this] { return dm_.D1; };
     u.catalogue = [this] { return dm_.s1; };
     u.busyCursor = [this](bool busy) { plcView_->setBusyCursor(busy); };
-    u.reload = [this] {
-        // Closing the view disconnects the working copy the rows went into; it is loaded again.
-        const QString caption = windowTitle();
-        const QString path = state_.projectPath;
-        Sistem_Kapat();
-        dm_.connectWorkingCopy();
-        state_.projectPath = path;
-        projeyukle();
-        setProjectLoaded(true);
-        setWindowTitle(caption);
-    };
+    // Closing the view disconnects the working copy the rows went into; it is loaded again,
+    // and the window goes on naming the new project.
+    u.reload = [this] { lifecycle_->reloadWorkingCopy(); };
 
     plc::PlcActions::Hooks& h = plc_->hooks;
     h.passwordDialog = [this](const QString& mode, const QString& preset) { frmPLCpassword().open(mode, preset); };
@@ -260,12 +252,19 @@ void TForm1::ActDownloadExecute()
         d.ProgramIndir = true;
     }
     plc_->Programlandi = false;
+    const int builds = buildCount();
     frmDownloadProses().execute();
+    showBuildErrorsSince(builds);
 }
 
 void TForm1::prgdownload() { downloader_->prgdownload(lastBuild.programImage, lastBuild.SaatGerekli); }
 quint32 TForm1::CheckSumVer() { return downloader_->CheckSumVer(lastBuild.programImage); }
-void TForm1::AdvGlowButton32Click() { downloader_->AdvGlowButton32Click(); }
+void TForm1::AdvGlowButton32Click()
+{
+    const int builds = buildCount();
+    downloader_->AdvGlowButton32Click();
+    showBuildErrorsSince(builds);
+}
 void TForm1::AdvGlowButton23Click() { prgupload(); }
 void TForm1::prgupload()
 {

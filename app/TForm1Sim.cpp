@@ -86,10 +86,12 @@ void TForm1::AdvGlowButton36Click()
         setToggle(simulate, true);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int builds = buildCount();
     const bool started = sim_->start(plc::SimulationRun::Loop::Ladder);
     QApplication::restoreOverrideCursor();
     if (!started) {
         simulationEnded(false);
+        showBuildErrorsSince(builds);
         return;
     }
     PlcToolBar& b = *plcBar_;
@@ -149,8 +151,10 @@ void TForm1::AdvGlowButton24Click()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int builds = buildCount();
     dm3_->siminit();
     QApplication::restoreOverrideCursor();
+    showBuildErrorsSince(builds);
 }
 
 void TForm1::DBAdvGrid1ClickCell(int row)

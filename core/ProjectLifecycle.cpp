@@ -36,6 +36,8 @@ QString ProjectLifecycle::caption(const QString& path) const
 
 QString ProjectLifecycle::dialogFolder() const { return fileDialogFolder(dm_.state().projectPath, settings_); }
 
+void ProjectLifecycle::rememberDialogFolder(const QString& chosenFile) { rememberFileDialogFolder(settings_, chosenFile); }
+
 int ProjectLifecycle::asksave()
 {
     if (!dm_.state().projectModified || !view_.projectLoaded())
@@ -54,13 +56,15 @@ int ProjectLifecycle::asksave()
 
 void ProjectLifecycle::Sistem_Kapat()
 {
-    dm_.state().projectModified = false;
     view_.clearEditor();
     dm_.disconnectWorkingCopy();
     view_.setProjectLoaded(false);
     // The window names no project while none is loaded.
     view_.setCaption(caption(QString()));
     view_.showFileLocation(QString());
+    // Cleared only once the project is closed: a close that stops half way keeps the save
+    // question of the work in the working copy.
+    dm_.state().projectModified = false;
 }
 
 void ProjectLifecycle::closeConnections()
@@ -248,6 +252,23 @@ void ProjectLifecycle::Sonallanprojeyia1Click()
     state.projectModified = false;
     // A working copy that belongs to no file is saved through save as.
     state.noFile = state.projectPath.isEmpty();
+}
+
+bool ProjectLifecycle::reloadWorkingCopy()
+{
+    const QString path = dm_.state().projectPath;
+    Sistem_Kapat();
+    try {
+        dm_.connectWorkingCopy();
+    } catch (const db::Error& e) {
+        prompts_.message(e.message(), Prompts::Icon::Error);
+        return false;
+    }
+    if (!loadWorkingCopy())
+        return false;
+    view_.showFileLocation(path);
+    view_.setCaption(caption(path));
+    return true;
 }
 
 bool ProjectLifecycle::copyToProjectFile(const QString& path)

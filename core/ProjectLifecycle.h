@@ -63,6 +63,10 @@ public:
     enum class OpenResult { Opened, CopyFailed, DigestMismatch, LoadFailed, NotAProject };
     OpenResult openFile(const QString& path);
     void Sonallanprojeyia1Click();
+    // Closes the project and loads the working copy again, after rows were written to it
+    // behind the editor (an import, an upload): the project path, the caption and the file
+    // location stay. False, reported, when the working copy cannot be connected or loaded.
+    bool reloadWorkingCopy();
     // True when the working copy reached the project file and verified.
     bool ActSaveExecute();
     bool ActFarkliKaydetExecute();
@@ -73,6 +77,11 @@ public:
     enum class ExportSave { Saved, NoFile, CopyFailed, DigestMismatch };
     ExportSave exportSaveStep();
 
+    // Where the file dialogs of the project's commands start (see FileDialogFolder.h), and
+    // the folder of a file the user chose there, kept for the next dialog.
+    QString dialogFolder() const;
+    void rememberDialogFolder(const QString& chosenFile);
+
     NewProjectEditorHooks newProjectHooks;
     CopyOptions copyOptions;   // tests inject damaged or refused copies
 
@@ -81,7 +90,6 @@ private:
     void reconnect();
     bool copyToProjectFile(const QString& path);
     QString caption(const QString& path) const;
-    QString dialogFolder() const;
     void refuseOpen(const QString& path, ProjectFileProblem problem);
     // The editor rebuilt from the working copy; a database error is reported with 607.
     bool loadWorkingCopy();

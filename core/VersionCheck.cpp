@@ -1,5 +1,6 @@
 #include "core/VersionCheck.h"
 
+#include "core/CodePage1254.h"
 #include "platform/settings/SettingKeys.h"
 #include "platform/settings/Settings.h"
 
@@ -8,7 +9,6 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -22,10 +22,12 @@ constexpr qint64 kJulianDayOfDayZero = 1721425;
 
 QString decode(const QByteArray& bytes)
 {
-    // The file is plain single-byte text; UTF-8 is taken when the bytes are valid UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    // The file is plain single-byte text in the Turkish code page.
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes)
+        text += fromCp1254(static_cast<unsigned char>(b));
+    return text;
 }
 
 bool isOwnOnly(const QHostAddress& a)

@@ -4,6 +4,8 @@
 #include "ladder/LadderEditor.h"
 #include "platform/canvas/DrawingCanvas.h"
 
+#include <QTreeWidget>
+
 namespace ladder {
 
 bool LadderEditor::jumpToElement(int layerIndex, int Kx, int Ky)
@@ -15,6 +17,11 @@ bool LadderEditor::jumpToElement(int layerIndex, int Kx, int Ky)
     if (!name.isValid())
         return false;
     switchToLayer(layerIndex, false);
+    // The tree shows the subprogram jumped to (its nodes are in Layerindex order).
+    if (QTreeWidgetItem* node = tree_.topLevelItem(layerIndex)) {
+        tree_.setCurrentItem(node);
+        tree_.scrollToItem(node);
+    }
     setStatusLabel(name.toString());
     AnaScrollPozisyonla(Kx, Ky);
     canvas_.setVerticalPosition(-Ky);

@@ -45,10 +45,11 @@ QRect PrintBitmap(const QSize& page, const QSize& printable)
 
 QString printDate(const QDate& date, const QLocale& locale)
 {
-    // The separator is the first character of the short date format that is no field letter.
+    // The separator is the first character of the short date format that is no field letter,
+    // no blank and no quote; a format without one (the C locale's "d MMM yyyy") keeps "/".
     QString separator = QStringLiteral("/");
     for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter()) {
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) {
             separator = c;
             break;
         }

@@ -39,7 +39,8 @@ int documentPasses(QPrinter& printer);
 // as large as it fits with its aspect ratio kept (integer multiply, then divide).
 QRect PrintBitmap(const QSize& page, const QSize& printable);
 
-// "dd/MM/yyyy" with the locale's date separator in place of "/".
+// "dd/MM/yyyy" with the locale's date separator in place of "/" (a locale whose short
+// format has no separator keeps "/").
 QString printDate(const QDate& date, const QLocale& locale);
 
 // Liberation Sans at a size in points of a layout of 96 pixels per inch.

@@ -179,9 +179,10 @@ void SubprogramExchange::ACTExportExecute()
                                        {LadderEditor::nodeData(node).index});
     if (!key.isValid())
         return;
-    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), QString(), kSubprogramFilter);
+    QString path = prompts_.saveFileName(dm_.language.caption(TXT(552)), lifecycle_.dialogFolder(), kSubprogramFilter);
     if (path.isEmpty())
         return;
+    lifecycle_.rememberDialogFolder(path);
     if (QFileInfo(path).suffix().isEmpty())
         path += core::schema::kSubprogramExtension;
     try {
@@ -193,16 +194,20 @@ void SubprogramExchange::ACTExportExecute()
     prompts_.message(dm_.language.caption(TXT(375)));
 }
 
-void SubprogramExchange::reload()
+void SubprogramExchange::reload(bool modified, bool noFile)
 {
-    lifecycle_.Sistem_Kapat();
-    try {
-        dm_.connectWorkingCopy();
-    } catch (const db::Error& e) {
-        prompts_.message(e.message(), platform::Prompts::Icon::Error);
-        return;
-    }
-    editor_.projeyukle();
+    // The close and the load clear both flags; the work in the working copy keeps them even
+    // when the reload stops half way, so that the next close still asks to save it.
+    struct KeepFlags {
+        core::ProcessState& state;
+        bool modified, noFile;
+        ~KeepFlags()
+        {
+            state.projectModified = modified;
+            state.noFile = noFile;
+        }
+    } keep{dm_.state(), modified, noFile};
+    lifecycle_.reloadWorkingCopy();
 }
 
 void SubprogramExchange::ACTImportExecute()
@@ -215,9 +220,10 @@ void SubprogramExchange::ACTImportExecute()
     }
     if (!editor_.ready())
         return;
-    const QString path = prompts_.openFileName(dm_.language.caption(TXT(553)), QString(), kSubprogramFilter);
+    const QString path = prompts_.openFileName(dm_.language.caption(TXT(553)), lifecycle_.dialogFolder(), kSubprogramFilter);
     if (path.isEmpty())
         return;
+    lifecycle_.rememberDialogFolder(path);
     SubprogramFileRows rows;
     try {
         rows = readSubprogramFile(dm_, path);
@@ -244,15 +250,12 @@ void SubprogramExchange::ACTImportExecute()
     } catch (const db::Error& e) {
         prompts_.message(e.message(), platform::Prompts::Icon::Error);
         // Nothing was added; the view is rebuilt from the rows as they are.
-        reload();
-        state.projectModified = modified;
-        state.noFile = noFile;
+        reload(modified, noFile);
         return;
     }
-    reload();
-    // The load cleared both flags; the new subprogram lives only in the working copy.
+    // The new subprogram lives only in the working copy.
     state.projectModified = true;
-    state.noFile = noFile;
+    reload(true, noFile);
     prompts_.message(dm_.language.caption(TXT(376)));
 }
 

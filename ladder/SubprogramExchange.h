@@ -70,7 +70,8 @@ public:
 
 private:
     bool editorPageEnabled() const;
-    void reload();
+    // Closes and loads the working copy again; the flags end as given.
+    void reload(bool modified, bool noFile);
 
     core::TDM1& dm_;
     LadderEditor& editor_;

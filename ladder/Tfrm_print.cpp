@@ -5,6 +5,7 @@
 #include "platform/clock/Clock.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,7 +138,32 @@ PrintResult Tfrm_print::operandprint()
         header.projectName =
             dm_.D1.scalar(QStringLiteral("SELECT Projead FROM ProjeData ORDER BY rowid LIMIT 1")).toString();
     QPrinter printer(QPrinter::HighResolution);
-    return ladder::operandprint(printer, prompts_, dm_, tickedTypes(), header);
+    preparePrinter(printer);
+    const PrintResult result = ladder::operandprint(printer, prompts_, dm_, tickedTypes(), header);
+    if (result != PrintResult::Cancelled)
+        keepPrinter(printer);
+    return result;
+}
+
+void Tfrm_print::preparePrinter(QPrinter& printer) const
+{
+    if (!printFile.isEmpty()) {
+        printer.setOutputFileName(printFile);   // a PDF file, as chosen last
+        return;
+    }
+    const QString folder = workFolder ? workFolder() : QString();
+    if (folder.isEmpty())
+        return;   // the dialog's own proposal
+    // Only the name the dialog offers for a file: a printer that is there stays the choice.
+    printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("print.pdf")));
+    printer.setOutputFormat(QPrinter::NativeFormat);
+}
+
+void Tfrm_print::keepPrinter(const QPrinter& printer)
+{
+    // A printer chosen instead of a file leaves the file name as it was.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        printFile = printer.outputFileName();
 }
 
 } // namespace ladder

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QCheckBox;
+class QPrinter;
 class QGroupBox;
 class QPushButton;
 
@@ -57,6 +58,15 @@ public:
     std::function<void()> LadderPrint;
     // The date separator of the headers comes from this locale.
     QLocale locale = QLocale::system();
+    // Where the user works (the file dialogs' folder); the print-to-file name of a first
+    // print lies there.
+    std::function<QString()> workFolder;
+    // Before a print dialog: the printer's output file is the one chosen last, or a first
+    // name in the work folder. After a dialog that was not cancelled: a file chosen there is
+    // kept for the next print.
+    void preparePrinter(QPrinter& printer) const;
+    void keepPrinter(const QPrinter& printer);
+    QString printFile;   // the print-to-file name chosen last; empty before the first
 
 protected:
     void showEvent(QShowEvent* event) override;

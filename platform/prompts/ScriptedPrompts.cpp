@@ -181,6 +181,7 @@ QString ScriptedPrompts::folderName(const QString& title, const QString& folder)
 bool ScriptedPrompts::printDialog(QPrinter& printer, const PrintOptions& options)
 {
     printOptions_.push_back(options);
+    printFiles_ << printer.outputFileName();
     const QString offered = options.pageRange
         ? QStringLiteral("pages %1 to %2").arg(options.firstPage).arg(options.lastPage)
         : QStringLiteral("no page range");

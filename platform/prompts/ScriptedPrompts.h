@@ -54,6 +54,8 @@ public:
     void expectPrint(std::optional<PrintChoice> choice);
     // What the print dialogs offered, in order.
     const std::vector<PrintOptions>& printOptionsShown() const { return printOptions_; }
+    // The output file each print dialog opened with (the printer's file name), in order.
+    const QStringList& printFilesShown() const { return printFiles_; }
 
     // Called with the description of each failure. Tests pass GoogleTest's ADD_FAILURE.
     void setFailureHandler(std::function<void(const QString&)> handler);
@@ -110,6 +112,7 @@ private:
     QStringList shown_;
     std::vector<FileDialog> fileDialogs_;
     std::vector<PrintOptions> printOptions_;
+    QStringList printFiles_;
     QStringList secretInputs_;
     std::function<void(const QString&)> handler_;
 };

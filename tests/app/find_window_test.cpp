@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -82,10 +83,17 @@ TEST_F(FindWindowTest, TheSearchFillsTheListAndAClickShowsTheElement)
 
     form->AdvMesajlarClickCell(-1, 0);   // the header
     EXPECT_EQ(form->PanEkran->activeLayerIndex(), 0);
+    form->TreeView1->setCurrentItem(form->TreeView1->topLevelItem(0));
     form->AdvMesajlarClickCell(2, 1);
     EXPECT_EQ(form->PanEkran->activeLayerIndex(), 1);
     EXPECT_TRUE(form->Label1->text().endsWith(QStringLiteral("Other")));
     EXPECT_EQ(qRound(form->editor().AnaScroll->Left()), 176);
+    // The tree shows the subprogram jumped to, and the element's row is in the view whole.
+    EXPECT_EQ(form->TreeView1->currentItem(), form->TreeView1->topLevelItem(1));
+    const int Ky = 8 * 102 + 18;
+    const QRectF visible = form->PanEkran->mapToScene(form->PanEkran->viewport()->rect()).boundingRect();
+    EXPECT_LE(visible.top(), Ky);
+    EXPECT_GE(visible.bottom(), Ky + 100);
 
     // Nothing found: 267, the list empty.
     prompts.expectMessage(text(267));

@@ -299,3 +299,19 @@ TEST_F(LifecycleWindowTest, ASaveWithAFullCatalogueIsReportedAndTheWindowGoesOn)
     EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
     EXPECT_FALSE(state.projectModified);
 }
+
+TEST_F(LifecycleWindowTest, SubprogramFileDialogsStartWhereTheUserWorks)
+{
+    const QString work = home.file(QStringLiteral("work"));
+    QDir().mkpath(work);
+    prompts.expectSaveFile(work + QStringLiteral("/p.vrp"));
+    form->ActYeniProjeExecute();
+    form->TreeView1->setCurrentItem(form->TreeView1->topLevelItem(0));
+    prompts.expectSaveFile(QString());   // cancelled
+    form->ACTExportExecute();
+    EXPECT_EQ(prompts.fileDialogs().back().folder, work);
+    prompts.expectOpenFile(QString());
+    form->ACTImportExecute();
+    EXPECT_EQ(prompts.fileDialogs().back().folder, work);
+    EXPECT_NE(prompts.fileDialogs().back().folder, QCoreApplication::applicationDirPath());
+}

@@ -183,6 +183,44 @@ TEST_F(MainWindowTest, PropertyEditsAreStoredAndMakeTheProjectModified)
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT UploadEnable FROM ProjeData")).toInt(), 1);
 }
 
+TEST_F(MainWindowTest, EachPropertyFieldStoresOnlyItself)
+{
+    newProject(home.file(QStringLiteral("plant.vrp")));
+    // A password longer than the field shows (an uploaded project keeps the typed one).
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET PassWord = 'abcdefghijkl'"));
+    form->loadProjectProperties();
+    form->Projezellikleri1Click();
+    QTest::keyClicks(form->frame().DBEdit1, QStringLiteral("2"));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT Projead FROM ProjeData")).toString(), QStringLiteral("plant2"));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT PassWord FROM ProjeData")).toString(), QStringLiteral("abcdefghijkl"))
+        << "a name edit leaves the upload password as stored";
+
+    form->frame().DBEdit3->clear();
+    QTest::keyClicks(form->frame().DBEdit3, QStringLiteral("xyz"));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT PassWord FROM ProjeData")).toString(), QStringLiteral("xyz"));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT Projead FROM ProjeData")).toString(), QStringLiteral("plant2"));
+}
+
+TEST_F(MainWindowTest, AnEmptyRecentSlotIsReportedLikeAGoneFile)
+{
+    core::RecentList list(dm->s1);
+    int empty = 0;
+    for (const core::RecentSlot& s : list.entries())
+        if (s.Path.isEmpty())
+            empty = s.No;
+    ASSERT_NE(empty, 0);
+    form->dosyalistetara();
+    const QString before = form->frame().HTMLabel1->text();
+    ASSERT_FALSE(before.isEmpty());
+    prompts.expectMessage(text(444));
+    form->HTMLabel1AnchorClick(QString::number(empty));
+    EXPECT_TRUE(list.slot(empty)->Path.isEmpty());
+    EXPECT_FALSE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    // A number that is no slot at all only rebuilds the list.
+    form->HTMLabel1AnchorClick(QStringLiteral("9999"));
+    EXPECT_EQ(form->frame().HTMLabel1->text(), before);
+}
+
 TEST_F(MainWindowTest, OpeningFromTheRecentList)
 {
     const QString there = writeProjectFile(QStringLiteral("there.vrp"));

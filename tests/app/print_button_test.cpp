@@ -76,6 +76,9 @@ TEST_F(PrintButtonTest, PrintsTheSubprogramOnScreen)
     window.AdvGlowButton2->click();
     EXPECT_FALSE(window.isVisible());
     ASSERT_TRUE(QFileInfo::exists(choice.pdfFile));
+    // The print-to-file name first offered lies in the project's folder.
+    ASSERT_EQ(prompts.printFilesShown().size(), 1);
+    EXPECT_EQ(QFileInfo(prompts.printFilesShown().front()).absolutePath(), QFileInfo(state.projectPath).absolutePath());
 
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {choice.pdfFile, QStringLiteral("-")});

@@ -129,6 +129,15 @@ TEST(RevisionFile, Fields)
     }
 }
 
+TEST(RevisionFile, VersionTextIsTurkishSingleByteText)
+{
+    // "Sürüm ğışİ Ş" in code page 1254, where Latin-1 would read ð ý þ Ý.
+    const QByteArray bytes("S\xFCr\xFCm \xF0\xFD\xFE\xDD \xDE*101*740000*");
+    const core::RevisionFile r = core::readRevisionFile(bytes);
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.versionText, QStringLiteral("S\u00FCr\u00FCm \u011F\u0131\u015F\u0130 \u015E"));
+}
+
 TEST(RevisionFile, FieldsStopAfter200Characters)
 {
     const core::RevisionFile none = core::readRevisionFile(QByteArray(300, 'v'));

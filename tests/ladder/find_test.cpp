@@ -178,7 +178,7 @@ TEST_F(FindTest, AClickOnAResultShowsItsSubprogramWithTheCursorOnTheElement)
 
     const auto t = grid.resultAt(0);
     ASSERT_TRUE(t);
-    const QTreeWidgetItem* selected = tree.currentItem();
+    tree.setCurrentItem(tree.topLevelItem(0));
     EXPECT_TRUE(editor->jumpToElement(t->Layerindex, t->Kx, t->Ky));
     EXPECT_EQ(view.activeLayerIndex(), 1);
     EXPECT_EQ(layer(1)->keyId(), other);
@@ -187,5 +187,8 @@ TEST_F(FindTest, AClickOnAResultShowsItsSubprogramWithTheCursorOnTheElement)
     EXPECT_EQ(editor->AnaScroll->Left(), 176);
     EXPECT_EQ(editor->AnaScroll->Top(), rowY(3));
     EXPECT_EQ(view.verticalPosition(), -rowY(3));   // the element's row at the top of the view
-    EXPECT_EQ(tree.currentItem(), selected);   // the tree is not changed
+    // The tree shows the subprogram jumped to.
+    ASSERT_NE(tree.currentItem(), nullptr);
+    EXPECT_EQ(tree.currentItem(), tree.topLevelItem(1));
+    EXPECT_EQ(ladder::LadderEditor::nodeData(tree.currentItem()).name, QStringLiteral("Other"));
 }

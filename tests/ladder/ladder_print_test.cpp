@@ -138,6 +138,10 @@ TEST(LadderPrintLayout, DateUsesTheSystemSeparator)
     EXPECT_EQ(ladder::printDate(d, QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("07/03/2026"));
     EXPECT_EQ(ladder::printDate(d, QLocale(QLocale::Swedish, QLocale::Sweden)), QStringLiteral("07-03-2026"));
     EXPECT_EQ(ladder::printDate(d, QLocale(QLocale::Turkish, QLocale::Turkey)), QStringLiteral("07.03.2026"));
+    // Formats whose first non-letter is a blank ("d MMM yyyy" of the C locale, "yy. M. d.")
+    // still give separators, never blanks.
+    EXPECT_EQ(ladder::printDate(d, QLocale::c()), QStringLiteral("07/03/2026"));
+    EXPECT_EQ(ladder::printDate(d, QLocale(QLocale::Korean, QLocale::SouthKorea)), QStringLiteral("07.03.2026"));
 }
 
 TEST(LadderPrintLayout, CopiesMadeOnceIntoAPdfFile)

@@ -7,6 +7,7 @@
 #include "platform/clock/Clock.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +123,32 @@ TEST_F(PrintWindowTest, PrintButtonPrintsTheTickedTablesAndCloses)
     const QString pdf = testsupport::pdfText(choice.pdfFile);
     for (const char* t : {"MB Memory Bits", "Press 4", "21.12.2026", "Sayfa 1"})
         EXPECT_TRUE(pdf.contains(QLatin1String(t))) << t << "\n" << pdf.toStdString();
+}
+
+TEST_F(PrintWindowTest, PrintToFileStartsInTheWorkFolderAndKeepsTheLastName)
+{
+    const QString work = home.file(QStringLiteral("work"));
+    QDir().mkpath(work);
+    window->workFolder = [&] { return work; };
+    click(type("MB"));
+    platform::ScriptedPrompts::PrintChoice choice;
+    choice.pdfFile = home.file(QStringLiteral("tables.pdf"));
+    prompts.expectPrint(choice);
+    window->operandprint();
+    prompts.expectPrint(std::nullopt);   // cancelled: the name stays the one chosen
+    window->operandprint();
+    platform::ScriptedPrompts::PrintChoice printer;
+    printer.printerName = QStringLiteral("nowhere");
+    prompts.expectPrint(printer);   // a printer instead of a file
+    window->operandprint();
+    prompts.expectPrint(std::nullopt);
+    window->operandprint();
+    const QStringList shown = prompts.printFilesShown();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0], QDir(work).filePath(QStringLiteral("print.pdf"))) << "not the program's folder";
+    EXPECT_EQ(shown[1], choice.pdfFile);
+    EXPECT_EQ(shown[2], choice.pdfFile);
+    EXPECT_EQ(shown[3], choice.pdfFile);
 }
 
 TEST_F(PrintWindowTest, CloseButtonPrintsNothing)
