@@ -1088,7 +1088,7 @@ void TForm1::loadProjectProperties()
     loadingProperties_ = false;
 }
 
-void TForm1::storeProperty(const QString& column, const QVariant& value)
+void TForm1::storeProperty(const QString& column, const QVariant& value, bool marksModified)
 {
     if (loadingProperties_ || !dm_.D1.isOpen())
         return;
@@ -1102,8 +1102,10 @@ void TForm1::storeProperty(const QString& column, const QVariant& value)
     t.edit();
     t.setValue(column, value);
     t.post();
-    // A user's edit of the properties is a change of the project: closing asks to save it.
-    state_.projectModified = true;
+    // The text fields go to the working copy as typed and leave the project-modified flag
+    // alone; the upload switch changes what the build writes, so closing asks to save it.
+    if (marksModified)
+        state_.projectModified = true;
 }
 
 void TForm1::DBEdit1KeyUp(QLineEdit* field)
@@ -1111,14 +1113,14 @@ void TForm1::DBEdit1KeyUp(QLineEdit* field)
     // The name and the upload password share the handler; each field stores only its own
     // column, so a name edit leaves the password as it is stored.
     if (field == frame_.DBEdit3)
-        storeProperty(QStringLiteral("PassWord"), frame_.DBEdit3->text());
+        storeProperty(QStringLiteral("PassWord"), frame_.DBEdit3->text(), false);
     else
-        storeProperty(QStringLiteral("Projead"), frame_.DBEdit1->text());
+        storeProperty(QStringLiteral("Projead"), frame_.DBEdit1->text(), false);
 }
 
-void TForm1::DBEdit2KeyUp() { storeProperty(QStringLiteral("Yazan"), frame_.DBEdit2->text()); }
+void TForm1::DBEdit2KeyUp() { storeProperty(QStringLiteral("Yazan"), frame_.DBEdit2->text(), false); }
 
-void TForm1::DBMemo1KeyUp() { storeProperty(QStringLiteral("Notlar"), frame_.DBMemo1->toPlainText()); }
+void TForm1::DBMemo1KeyUp() { storeProperty(QStringLiteral("Notlar"), frame_.DBMemo1->toPlainText(), false); }
 
 void TForm1::AdvOfficeCheckBox1Click()
 {
@@ -1131,6 +1133,6 @@ void TForm1::ACTUploadenabExecute()
         return;
     QAction* check = frame_.Uploadetkin1;
     check->setChecked(!check->isChecked());
-    storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0);
+    storeProperty(QStringLiteral("UploadEnable"), check->isChecked() ? 1 : 0, true);
 }
 

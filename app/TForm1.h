@@ -475,7 +475,7 @@ private:
     void buildOperandPage();
     void localiseEditorTools();
     // Stores user edits of the project properties; they make the project modified.
-    void storeProperty(const QString& column, const QVariant& value);
+    void storeProperty(const QString& column, const QVariant& value, bool marksModified);
     bool refusedWhileRunning();
 
     core::TDM1& dm_;

@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, RefusalWhileLinkOrSimulationRuns)
     EXPECT_FALSE(state.projectModified);
 }
 
-TEST_F(MainWindowTest, PropertyEditsAreStoredAndMakeTheProjectModified)
+TEST_F(MainWindowTest, PropertyEditsAreStoredAndOnlyTheUploadSwitchMakesTheProjectModified)
 {
     const QString path = home.file(QStringLiteral("plant.vrp"));
     newProject(path);
@@ -161,14 +161,14 @@ TEST_F(MainWindowTest, PropertyEditsAreStoredAndMakeTheProjectModified)
 
     QTest::keyClicks(form->frame().DBEdit2, QStringLiteral("Ali <Veli> & Co"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ProjeData WHERE Yazan = ?"), {QStringLiteral("Ali <Veli> & Co")}), 1);
-    EXPECT_TRUE(state.projectModified);
+    EXPECT_FALSE(state.projectModified) << "a text field goes to the working copy without the modified flag";
     EXPECT_TRUE(form->frame().HTMLabel1->text().contains(QStringLiteral("Ali &lt;Veli&gt; &amp; Co"))) << "the recent slot follows the project";
 
     state.projectModified = false;
     form->frame().DBEdit3->clear();
     QTest::keyClicks(form->frame().DBEdit3, QStringLiteral("12345678901234"));
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT PassWord FROM ProjeData")).toString(), QStringLiteral("1234567890"));
-    EXPECT_TRUE(state.projectModified);
+    EXPECT_FALSE(state.projectModified);
     EXPECT_EQ(form->frame().DBEdit3->echoMode(), QLineEdit::Password);
     form->frame().AdvOfficeCheckBox1->setChecked(true);
     EXPECT_EQ(form->frame().DBEdit3->echoMode(), QLineEdit::Normal);
