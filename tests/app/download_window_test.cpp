@@ -146,6 +146,32 @@ TEST_F(DownloadWindowTest, NewerFamilyDownloadAndUpload)
     downloadAndUploadBack();
 }
 
+// With upload off the newer image ends with the same short marker for every program: the
+// compare still tells the program on the controller from an edited one.
+TEST_F(DownloadWindowTest, NewerFamilyCompareTellsAnEditWithUploadOff)
+{
+    if (!haveCrossCompiler())
+        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+    connectTo(550);
+    dm->D1.exec(QStringLiteral("UPDATE ProjeData SET UploadEnable = 0"));
+    element(2, 0, 0, "IP", 4, "1");
+    element(26, 1, 0, "QP", 3, "1");
+    form->ActDownloadExecute();
+    ASSERT_TRUE(form->plc().Programlandi) << form->frame().Memo1->toPlainText().toStdString();
+    prompts.expectMessage(text(605));
+    form->AdvGlowButton32Click();
+
+    element(2, 0, 1, "MB", 5, "7");
+    element(26, 1, 1, "QP", 3, "2");
+    prompts.expectMessage(text(606));
+    form->AdvGlowButton32Click();
+
+    form->ActDownloadExecute();
+    ASSERT_TRUE(form->plc().Programlandi);
+    prompts.expectMessage(text(605));
+    form->AdvGlowButton32Click();
+}
+
 // A branch that stops early leaves the window open with its caption until the button.
 TEST_F(DownloadWindowTest, RefusedRevisionLeavesTheWindowOpen)
 {
