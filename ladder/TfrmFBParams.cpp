@@ -173,7 +173,7 @@ void TfrmFBParams::showFor(TSCDKontak& element, const std::vector<FBParamRow>& r
 {
     prepare(element, rows);
     if (helpPanel_)
-        helpPanel_->showBeside(dm_, this);
+        helpPanel_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     exec();
 }
 

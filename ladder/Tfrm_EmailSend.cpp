@@ -169,7 +169,7 @@ void Tfrm_EmailSend::prepare(TSCDKontak& element)
     recolour();
     updateCount();
     if (help_)
-        help_->showBeside(dm_, this);
+        help_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     recipient_->setFocus();
 }
 

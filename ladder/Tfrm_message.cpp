@@ -376,7 +376,7 @@ void Tfrm_message::prepare(TSCDKontak& element)
     nola();
     showMode();
     if (help_)
-        help_->showBeside(dm_, this);
+        help_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     pad_->setFocus();
 }
 

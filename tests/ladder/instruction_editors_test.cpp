@@ -715,8 +715,22 @@ TEST_F(InstructionEditorTest, HelpPanelBesideTheEditorWhileTheSettingIsOn)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.pos().x(), form.pos().x() + form.frameSize().width() + ladder::kHelpPanelGap);
     EXPECT_EQ(panel.pos().y(), form.pos().y());
+    // It shows the help of the instruction being edited, in the language chosen.
+    for (int language : {1, 2}) {
+        dm->language.select(dm->lng, language);
+        form.prepare(*e);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_TRUE(panel.helpText().contains(text(2075))) << panel.helpText().toStdString();
+        EXPECT_TRUE(panel.helpText().contains(dm->language.hint(core::TextId{2075}))) << panel.helpText().toStdString();
+    }
     form.reject(); // closing the dialog closes the panel
     EXPECT_FALSE(panel.isVisible());
+    // With nothing to say it is not shown, whatever the setting.
+    EXPECT_EQ(ladder::instructionHelp(dm->language, 0), QString());
+    form.show();
+    panel.showBeside(*dm, &form, QString());
+    EXPECT_FALSE(panel.isVisible());
+    form.reject();
 }
 
 } // namespace
