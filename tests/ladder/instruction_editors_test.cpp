@@ -14,7 +14,9 @@
 #include "ladder/Tfrm_Formul.h"
 #include "ladder/Tfrm_message.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
@@ -651,6 +653,28 @@ TEST_F(MessageEditorTest, CancelKeepsTheStoredMessageAndOkStoresThePlaces)
         again.reject();
     }
     countersMatchVariables();
+}
+
+TEST_F(MessageEditorTest, ToolButtonsSpeakTheLanguageAndTheFixedWordsStay)
+{
+    ladder::Tfrm_message form(*dm, prompts, {});
+    QStringList turkish;
+    for (int language : {1, 2}) {
+        dm->language.select(dm->lng, language);
+        form.prepare(*e);
+        QStringList shown;
+        for (QAction* a : form.tools()->actions())
+            shown << a->text();
+        ASSERT_EQ(shown.size(), 9);
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], text(3164 + i));
+        if (language == 1)
+            turkish = shown;
+        form.reject();
+    }
+    EXPECT_EQ(turkish.value(0), QString::fromUtf8("Kopyala"));
+    EXPECT_EQ(form.tools()->actions().value(0)->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ASCII Protokol send"));
 }
 
 TEST_F(MessageEditorTest, ADeletedLineTakesItsVariablesWithIt)
