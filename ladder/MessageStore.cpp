@@ -2,6 +2,7 @@
 
 #include "core/OperandAreas.h"
 #include "core/TDM1.h"
+#include "core/Texts.h"
 #include "ladder/InstructionTexts.h"
 
 namespace ladder {
@@ -179,9 +180,9 @@ int MessageStore::refusal(int kind, const TOprData& operand, const MessageVariab
     const std::optional<QString> address = core::plainDecimalAddress(operand.AdresStr);
     if (!area || area->typeId != operand.Oprid || !allowed.contains(operand.Opr) || !address ||
         !core::addressInRange(operand.Opr, *address))
-        return 3162;
+        return core::TXT(3162).id;
     if (widthOf(kind, f) < 1)
-        return 3163;
+        return core::TXT(3163).id;
     return 0;
 }
 

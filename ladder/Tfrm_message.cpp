@@ -273,21 +273,21 @@ Tfrm_message::Tfrm_message(core::TDM1& dm, platform::Prompts& prompts, OperandAs
     setObjectName(S("frm_message"));
     setWindowTitle(S("ASCII Protokol send"));
     tools_ = new QToolBar(this);
-    auto tool = [&](const char* name, int text, void (Tfrm_message::*fn)()) {
+    auto tool = [&](const char* name, core::TextId text, void (Tfrm_message::*fn)()) {
         QAction* a = tools_->addAction(S(name));
         a->setObjectName(S(name));
-        a->setProperty("textId", text);
+        a->setProperty("textId", text.id);
         connect(a, &QAction::triggered, this, fn);
     };
-    tool("Kopyala", 3164, &Tfrm_message::copyCells);
-    tool("Yapıştır", 3165, &Tfrm_message::pasteCells);
-    tool("Temizle", 3166, &Tfrm_message::clearCells);
-    tool("Değişken", 3167, &Tfrm_message::editVariable);
-    tool("Özel karakter", 3168, &Tfrm_message::specialCharacter);
-    tool("Satır ekle", 3169, &Tfrm_message::insertLine);
-    tool("Satır sil", 3170, &Tfrm_message::deleteLine);
-    tool("Sütun ekle", 3171, &Tfrm_message::addColumn);
-    tool("Sütun sil", 3172, &Tfrm_message::removeColumn);
+    tool("Kopyala", core::TXT(3164), &Tfrm_message::copyCells);
+    tool("Yapıştır", core::TXT(3165), &Tfrm_message::pasteCells);
+    tool("Temizle", core::TXT(3166), &Tfrm_message::clearCells);
+    tool("Değişken", core::TXT(3167), &Tfrm_message::editVariable);
+    tool("Özel karakter", core::TXT(3168), &Tfrm_message::specialCharacter);
+    tool("Satır ekle", core::TXT(3169), &Tfrm_message::insertLine);
+    tool("Satır sil", core::TXT(3170), &Tfrm_message::deleteLine);
+    tool("Sütun ekle", core::TXT(3171), &Tfrm_message::addColumn);
+    tool("Sütun sil", core::TXT(3172), &Tfrm_message::removeColumn);
 
     model_ = new MessageTableModel(table_, this);
     pad_ = new QTableView(this);
