@@ -1,5 +1,7 @@
 #include "compiler/BuildErrorGrid.h"
 
+#include "core/ColumnFit.h"
+
 #include <QHeaderView>
 
 namespace compiler {
@@ -35,6 +37,7 @@ void BuildErrorGrid::compilemesajinit(const core::Language& language)
         setColumnWidth(c, 0);
         setColumnHidden(c, true);
     }
+    core::fitColumnsToText(this);
 }
 
 void BuildErrorGrid::setErrorRows(const QList<BuildErrorRow>& rows)
@@ -43,6 +46,7 @@ void BuildErrorGrid::setErrorRows(const QList<BuildErrorRow>& rows)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < BuildErrorRow::kColumns; ++c)
             setItem(r, c, new QTableWidgetItem(rows[r].column(c)));
+    core::fitColumnsToText(this);
 }
 
 std::optional<BuildErrorRow> BuildErrorGrid::selectedErrorRow() const

@@ -34,10 +34,22 @@ QChar fromCp1254(unsigned char b)
     return QChar(turkish(b));
 }
 
+bool isUnassignedByte(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x80 && u < 0xA0 && kHigh[u - 0x80] == 0;
+}
+
+QChar byteCharacter(unsigned char b)
+{
+    const QChar c(char16_t{b});
+    return isUnassignedByte(c) ? c : fromCp1254(b);
+}
+
 std::optional<unsigned char> toCp1254(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80)
+    if (u < 0x80 || isUnassignedByte(c))
         return static_cast<unsigned char>(u);
     for (int b = 0x80; b <= 0xFF; ++b) {
         const QChar m = fromCp1254(static_cast<unsigned char>(b));

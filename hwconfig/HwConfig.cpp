@@ -315,19 +315,30 @@ void HwConfig::CPUIORefresh(int newModel, int oldModel)
     db::Query update(dm_.D1, QStringLiteral("UPDATE OPRDESCLISTE SET DESCRIPTION = ?, POWERON = coalesce(?, POWERON) WHERE rowid = "
                                             "(SELECT rowid FROM OPRDESCLISTE WHERE CPUMODEL = ? AND OPR = ? AND ADRES = ? "
                                             "ORDER BY rowid LIMIT 1)"));
+    // The ladder shows the new labels once the change is committed, as for an expansion.
+    auto labelled = [this](const QString& area, int address, const QString& label, qint64 changes) {
+        if (changes <= 0)
+            return;
+        core::TDM1* dm = &dm_;
+        dm_.D1.afterCommit([dm, area, address, label] { dm->DS_OPRDESUpdateData(area, address, label); });
+    };
     if (oldModel != -1) {
         ops.open({oldModel});
-        for (const db::Row& r : ops.rows())
-            update.exec({QStringLiteral(" "), QString(""), kOperandRow, areaCode(r.asInteger(QStringLiteral("OPRID"))),
-                         r.asInteger(QStringLiteral("ADRES"))});
+        for (const db::Row& r : ops.rows()) {
+            const QString area = areaCode(r.asInteger(QStringLiteral("OPRID")));
+            const int address = r.asInteger(QStringLiteral("ADRES"));
+            update.exec({QStringLiteral(" "), QString(""), kOperandRow, area, address});
+            labelled(area, address, QStringLiteral(" "), update.changes());
+        }
     }
     ops.open({newModel});
     for (const db::Row& r : ops.rows()) {
         const int area = r.asInteger(QStringLiteral("OPRID"));
         const int address = r.asInteger(QStringLiteral("ADRES"));
         const char* poweron = cpuPowerOnDefault(operandKey(area, address));
-        update.exec({text(core::TextId{r.asInteger(QStringLiteral("ETIKETID"))}).left(kDescriptionWidth),
-                     poweron ? QVariant(QString::fromLatin1(poweron)) : QVariant(), kOperandRow, areaCode(area), address});
+        const QString label = text(core::TextId{r.asInteger(QStringLiteral("ETIKETID"))}).left(kDescriptionWidth);
+        update.exec({label, poweron ? QVariant(QString::fromLatin1(poweron)) : QVariant(), kOperandRow, areaCode(area), address});
+        labelled(areaCode(area), address, label, update.changes());
     }
     dm_.state().projectModified = true;
 }
@@ -439,6 +450,18 @@ void HwConfig::Kaldir62U(int slot) { releaseChannels(kUniversal2, slot); }
 
 bool HwConfig::PIDAdresieriniSetEt(const QString& cls, int slot, int state, int prefix)
 {
+    {
+        ModuleRows rows = moduleRows(cls, slot);
+        auto sw = rows.find(pidKey(prefix, 0));
+        if (sw == rows.end()) {
+            prompts_.message(text(TXT(5621)).arg(slot), platform::Prompts::Icon::Warning);
+            return false;
+        }
+        if (state == 1 && sw->second.adres == 1) {
+            prompts_.message(text(TXT(5622)).arg(prefix - 6), platform::Prompts::Icon::Warning);
+            return false;
+        }
+    }
     return change([&] { pidSwitch(cls, slot, state, prefix); });
 }
 

@@ -328,6 +328,9 @@ Edit HwConfig::channelEdit(int model, int slot, int row, int column, const QStri
         const std::optional<int> filter = inRange(value, 0, 500);
         if (!filter)
             return refused(783);
+        // The module code of the controllers below revision 271 sends the filter as one byte.
+        if (model == kThermocouple && *filter > 255 && dm_.state().firmwareRevision < 271)
+            return refused(5620);
         return done(change([&] { setRow(ch->second.rowid, QStringLiteral("POWERON"), QString::number(*filter)); }));
     }
     if (column == 7) {

@@ -338,8 +338,9 @@ void Tfrm_konfig::FormCreate()
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(AdvStringGrid1);
+    // The left panel keeps its place whether or not a module page is shown beside it.
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(left);
+    bottom->addWidget(left, 0, Qt::AlignLeft);
     bottom->addWidget(AdvPanel2, 1);
     top->addLayout(bottom, 1);
     AdvPanel2->hide();
@@ -447,11 +448,13 @@ void Tfrm_konfig::FormShow()
         // A read-only copy still shows; the lookups are only slower.
     }
     TabloRefresh();
-    IOTabloRefresh();
+    SeciliModulGoster();
 }
 
 void Tfrm_konfig::TabloRefresh()
 {
+    // The selected column stays selected: clearing the cells resets the grid's current cell.
+    const int selected = AdvStringGrid1->currentColumn();
     AdvStringGrid1->setUpdatesEnabled(false);
     AdvStringGrid1->clearContents();
     const int heights[4] = {170, 25, 25, 0};
@@ -484,6 +487,8 @@ void Tfrm_konfig::TabloRefresh()
         AdvStringGrid1->setItem(kRackSlotRow, col, new QTableWidgetItem(m.slot == 0 ? QString() : QString::number(m.slot)));
         AdvStringGrid1->setItem(kRackModelRow, col, new QTableWidgetItem(QString::number(m.model)));
     }
+    if (selected >= 0 && AdvStringGrid1->currentColumn() != selected)
+        AdvStringGrid1->setCurrentCell(kRackNameRow, selected);
     AdvStringGrid1->setUpdatesEnabled(true);
 }
 
@@ -650,7 +655,7 @@ void Tfrm_konfig::AdvGlowButton3Click()
     hw_.secilimodulsil(model ? model->text() : QString(), slot ? slot->text() : QString());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TabloRefresh();
-    IOTabloRefresh();
+    SeciliModulGoster();
     QApplication::restoreOverrideCursor();
 }
 

@@ -5,6 +5,7 @@
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
 #include "ladder/CellTests.h"
+#include "ladder/HelpPanel.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderGrid.h"
 #include "platform/canvas/DrawingCanvas.h"
@@ -270,6 +271,8 @@ void ElementEditing::askBox(ElementShape& element, int i, bool offerDefaults)
     const QString oldAdres = b.AdresStr;
     b.Secili = true;
     element.refresh();
+    if (dialog_)
+        dialog_->setHelp(instructionHelp(dm_.language, element.KTipID, b.aciklama_id));
     const TOprData out = InpBoxAc(in);
     b.Secili = false;
     b.AdresStr = out.AdresStr;

@@ -1,5 +1,6 @@
 #include "ladder/Find.h"
 
+#include "core/ColumnFit.h"
 #include "core/Language.h"
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
@@ -260,12 +261,14 @@ void FindResultsGrid::MesajInit(const core::Language& language)
         setColumnWidth(c, 0);
         setColumnHidden(c, true);
     }
+    core::fitColumnsToText(this);
 }
 
 void FindResultsGrid::MesajEkle(const QString& name, const QString& row, const QString& hint, const QString& kind,
                                 const QString& Kx, const QString& Ky, const QString& Layerindex)
 {
     model_->insert(Model::Row{{name, row, hint, kind, Kx, Ky, Layerindex}, SortKey::of(row)});
+    core::fitColumnsToText(this);
 }
 
 void FindResultsGrid::showHits(const core::Language& language, const std::vector<FindHit>& hits)

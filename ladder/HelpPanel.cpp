@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
 namespace ladder {
 
@@ -25,15 +27,42 @@ bool helpPanelWanted(core::TDM1& dm)
     return v.isValid() && !v.isNull() && v.toInt() != 0;
 }
 
+QString instructionHelp(const core::Language& language, int kind, int operandTextId)
+{
+    auto part = [](const QString& title, const QString& body) {
+        QString out;
+        if (!title.trimmed().isEmpty())
+            out += QStringLiteral("<p><b>%1</b></p>").arg(title.toHtmlEscaped());
+        if (!body.trimmed().isEmpty() && body != title)
+            out += QStringLiteral("<p>%1</p>").arg(body.toHtmlEscaped());
+        return out;
+    };
+    QString help;
+    if (kind > 0 && kind < 100)
+        help += part(language.caption(core::TextId{2000 + kind}), language.hint(core::TextId{2000 + kind}));
+    if (operandTextId > 0)
+        help += part(language.caption(core::TextId{operandTextId}), language.hint(core::TextId{operandTextId}));
+    return help;
+}
+
 TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("Form6"));
+    text_ = new QTextBrowser(this);
+    text_->setObjectName(QStringLiteral("helpText"));
+    text_->setOpenLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(text_);
     resize(260, 320);
 }
 
-void TForm6::showBeside(core::TDM1& dm, QWidget* dialog)
+QString TForm6::helpText() const { return text_->toPlainText(); }
+
+void TForm6::showBeside(core::TDM1& dm, QWidget* dialog, const QString& help)
 {
-    if (!dialog || !helpPanelWanted(dm)) {
+    text_->setHtml(help);
+    if (!dialog || help.trimmed().isEmpty() || !helpPanelWanted(dm)) {
         hide();
         return;
     }

@@ -1,6 +1,8 @@
 #include "ladder/MessageStore.h"
 
+#include "core/OperandAreas.h"
 #include "core/TDM1.h"
+#include "core/Texts.h"
 #include "ladder/InstructionTexts.h"
 
 namespace ladder {
@@ -143,11 +145,12 @@ void MessageStore::updatePositions(const QMap<int, std::pair<int, int>>& positio
         dm_.state().projectModified = true;
 }
 
-void MessageStore::deleteVariable(int number)
+QMap<int, int> MessageStore::deleteVariable(int number)
 {
+    QMap<int, int> renumbered;
     const std::optional<MessageVariableRow> gone = variable(number);
     if (!gone)
-        return;
+        return renumbered;
     db::Transaction tx(dm_.D1);
     dm_.D1.exec(S("DELETE FROM KontakParList WHERE KeyKontId = 99999 AND Adres = ? AND KPageNo = ?"), {KId_, 5000 + number});
     dm_.D1.exec(S("DELETE FROM OPRDESCLISTE WHERE OPR = '' AND ADRES = 99998 AND OPRTIPID = ? AND CPUMODEL = ?"),
@@ -156,6 +159,7 @@ void MessageStore::deleteVariable(int number)
     int n = 0;
     for (const MessageVariableRow& v : variables()) {
         ++n;
+        renumbered.insert(v.number, n);
         if (v.number == n)
             continue;
         dm_.D1.exec(S("UPDATE KontakParList SET KPageNo = ? WHERE KeyKontId = 99999 AND Adres = ? AND KPageNo = ?"),
@@ -166,6 +170,20 @@ void MessageStore::deleteVariable(int number)
     }
     tx.commit();
     dm_.state().projectModified = true;
+    return renumbered;
+}
+
+int MessageStore::refusal(int kind, const TOprData& operand, const MessageVariableFormat& f)
+{
+    const core::OperandArea* area = core::operandArea(operand.Opr);
+    const QStringList allowed = messageVariableOps(kind).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const std::optional<QString> address = core::plainDecimalAddress(operand.AdresStr);
+    if (!area || area->typeId != operand.Oprid || !allowed.contains(operand.Opr) || !address ||
+        !core::addressInRange(operand.Opr, *address))
+        return core::TXT(3162).id;
+    if (widthOf(kind, f) < 1)
+        return core::TXT(3163).id;
+    return 0;
 }
 
 int MessageStore::widthOf(int kind, const MessageVariableFormat& f)

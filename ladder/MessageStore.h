@@ -48,12 +48,16 @@ public:
     std::optional<MessageVariableRow> variable(int number) const;
     MessageVariableFormat format(int number) const;
 
-    // Rewrites each variable's line and first column (DegiskenUpdateEt); the area and the
-    // width stay.
+    // Rewrites each variable's line and first column; the area and the width stay.
     void updatePositions(const QMap<int, std::pair<int, int>>& positions);
     // Deletes variable `number` with its formats, lowers its operand's counter and numbers
-    // the remaining variables 1, 2, ... in storage order.
-    void deleteVariable(int number);
+    // the remaining variables 1, 2, ... in storage order. Returns the new number of every
+    // variable that is left, by its old number.
+    QMap<int, int> deleteVariable(int number);
+    // Why a variable of that kind, operand and format cannot be stored (a language text id),
+    // 0 when it can: the operand must be an address of one of the kind's areas with that
+    // area's type id, and the variable at least one cell wide.
+    static int refusal(int kind, const TOprData& operand, const MessageVariableFormat& format);
     // Writes the variable's formats and its row (appended when it is new); the width comes
     // from the format. The previous operand's counter goes down, the new one's up. Returns
     // the width.

@@ -25,7 +25,7 @@ QString MessageTable::cellForCode(int code)
 {
     if (code <= 0 || code > 255)
         return {};
-    if (code < 32)
+    if (code < 32 || core::isUnassignedByte(QChar(char16_t(code))))
         return QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
     return QString(core::fromCp1254(static_cast<unsigned char>(code)));
 }
@@ -37,7 +37,7 @@ QChar MessageTable::storedCharacter(const QString& cell)
     if (cell.size() == 1)
         return cell[0];
     const int code = int(core::hextointd(cell) & 0xFF);
-    return code == 0 ? QLatin1Char(' ') : core::fromCp1254(static_cast<unsigned char>(code));
+    return code == 0 ? QLatin1Char(' ') : core::byteCharacter(static_cast<unsigned char>(code));
 }
 
 void MessageTable::load(const QStringList& lines, int columns)
@@ -52,7 +52,7 @@ void MessageTable::load(const QStringList& lines, int columns)
                 continue;
             }
             const QChar c = text[k];
-            row << (c.unicode() < 32 ? cellForCode(c.unicode()) : QString(c));
+            row << (c.unicode() < 32 || core::isUnassignedByte(c) ? cellForCode(c.unicode()) : QString(c));
         }
         cells_ << row;
         if (cells_.size() >= kMessageMaxLines)
@@ -134,7 +134,7 @@ void MessageTable::removeAt(int l, int c)
 
 bool MessageTable::type(QChar ch)
 {
-    if (isVariableCell(cell(line, column)) || !core::toCp1254(ch) || ch.unicode() < 32)
+    if (isVariableCell(cell(line, column)) || !core::toCp1254(ch) || ch.unicode() < 32 || core::isUnassignedByte(ch))
         return false;
     const bool lastIsVariable = isVariableCell(cell(line, columns_));
     if (!overwrite && !lastIsVariable && column < 254) {

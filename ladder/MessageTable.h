@@ -34,11 +34,13 @@ public:
     static QString variableCell(int number);
     static bool isVariableCell(const QString& cell);
     static int variableNumber(const QString& cell); // 0 when it is none
-    // The cell of a byte: 1..31 as two hexadecimal digits, 0 as an empty cell, others as
-    // their code page 1254 character.
+    // The cell of a byte: 1..31 and the bytes code page 1254 has no character for (129,
+    // 141..144, 157, 158) as two hexadecimal digits, 0 as an empty cell, others as their
+    // code page 1254 character.
     static QString cellForCode(int code);
-    // The character a cell is stored as: one character as it is, a longer cell as the low 8
-    // bits of its hexadecimal reading, a variable cell and an empty cell as a blank.
+    // The character a cell is stored as: one character as it is, a longer cell as the byte of
+    // its hexadecimal reading's low 8 bits (core::byteCharacter, so an unassigned byte is
+    // sent as itself), a variable cell and an empty cell as a blank.
     static QChar storedCharacter(const QString& cell);
 
     // Lines as stored, laid out with `columns` columns; no line gives one empty line of 10.

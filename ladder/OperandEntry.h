@@ -31,6 +31,9 @@ class OperandDialog {
 public:
     virtual ~OperandDialog();
     virtual TOprData ask(const TOprData& input, const QString& caption) = 0;
+    // The help text of what the next ask() is for (the instruction and its operand); a
+    // dialog that shows none ignores it.
+    virtual void setHelp(const QString& help) { (void)help; }
 };
 
 // The items of an OPS text: the text before each ":", empty ones skipped; text after the

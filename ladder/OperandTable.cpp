@@ -18,15 +18,22 @@ constexpr int kDescriptionColumn = 3;
 
 // ---- Operand types ----------------------------------------------------------------------
 
-void OperandTypeModel::load(db::Database& catalogue)
+void OperandTypeModel::load(db::Database& catalogue, const core::Language* language)
 {
     beginResetModel();
     types_.clear();
     db::Query q(catalogue, QStringLiteral("SELECT KEYID, OPRAD, ACIKLAMA, TIP FROM oprliste ORDER BY rowid"));
     q.open();
-    for (const db::Row& r : q.rows())
-        types_.push_back({r.asInteger(QStringLiteral("KEYID")), r.asString(QStringLiteral("OPRAD")),
-                          r.asString(QStringLiteral("ACIKLAMA")), r.asInteger(QStringLiteral("TIP"))});
+    for (const db::Row& r : q.rows()) {
+        const int id = r.asInteger(QStringLiteral("KEYID"));
+        QString description = r.asString(QStringLiteral("ACIKLAMA"));
+        if (language) {
+            const QString translated = language->caption(core::TextId{kOperandTypeTextBase + id});
+            if (!translated.isEmpty())
+                description = translated;
+        }
+        types_.push_back({id, r.asString(QStringLiteral("OPRAD")), description, r.asInteger(QStringLiteral("TIP"))});
+    }
     endResetModel();
 }
 

@@ -17,6 +17,9 @@ namespace core { class TDM1; }
 
 namespace ladder {
 
+// The language texts of the operand types' descriptions: this base + the type's KEYID.
+inline constexpr int kOperandTypeTextBase = 3300;
+
 // The left grid: every oprliste row (OPRAD, ACIKLAMA), read only.
 class OperandTypeModel : public QAbstractTableModel {
 public:
@@ -27,7 +30,9 @@ public:
         int TIP = 0;
     };
 
-    void load(db::Database& catalogue);
+    // The types of the catalogue; with a language, a type's description is the caption of
+    // text kOperandTypeTextBase + its KEYID where that text exists.
+    void load(db::Database& catalogue, const core::Language* language = nullptr);
     const Type& type(int row) const { return types_.at(size_t(row)); }
     int typeCount() const { return int(types_.size()); }
 

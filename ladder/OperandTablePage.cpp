@@ -43,7 +43,7 @@ OperandTablePage::OperandTablePage(core::TDM1& dm, platform::Prompts& prompts, Q
 void OperandTablePage::OprTabSetInit(core::OnlineValues& values)
 {
     if (dm_.s1.isOpen())
-        types_.load(dm_.s1);
+        types_.load(dm_.s1, &dm_.language);
     int row = DBAdvGrid2->currentIndex().isValid() ? DBAdvGrid2->currentIndex().row() : 0;
     if (row >= types_.typeCount())
         row = 0;

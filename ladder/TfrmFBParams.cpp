@@ -2,6 +2,7 @@
 
 #include "ladder/HelpPanel.h"
 
+#include "core/ColumnFit.h"
 #include "core/ProjectSchema.h"
 #include "core/TDM1.h"
 #include "core/Texts.h"
@@ -11,9 +12,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,7 +173,7 @@ void TfrmFBParams::showFor(TSCDKontak& element, const std::vector<FBParamRow>& r
 {
     prepare(element, rows);
     if (helpPanel_)
-        helpPanel_->showBeside(dm_, this);
+        helpPanel_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     exec();
 }
 
@@ -207,6 +210,30 @@ void TfrmFBParams::fill()
     for (const auto& [first, count] : BoxParameterList::directionSpans(rows))
         if (count > 1)
             grid_->setSpan(first, 0, count, 1);
+    fitColumns();
+}
+
+void TfrmFBParams::fitColumns()
+{
+    // The ellipsis stands over the right end of the operand cell, beside its text.
+    int ellipsis = 0;
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (QWidget* w = grid_->cellWidget(r, 1))
+            ellipsis = std::max(ellipsis, w->sizeHint().width());
+    int operand = 0;
+    const QFontMetrics fm(grid_->font());
+    for (int r = 0; r < grid_->rowCount(); ++r)
+        if (const QTableWidgetItem* it = grid_->item(r, 1))
+            operand = std::max(operand, fm.horizontalAdvance(it->text()));
+    core::fitColumnsToText(grid_);
+    const int need = operand + ellipsis + 2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 4;
+    if (grid_->columnWidth(1) < need)
+        grid_->setColumnWidth(1, need);
+    // The dialog grows with its columns, so they are seen whole.
+    int total = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        total += grid_->columnWidth(c);
+    grid_->setMinimumWidth(total);
 }
 
 void TfrmFBParams::editGridRow(int gridRow, BoxParameterList::Trigger trigger)
@@ -217,6 +244,7 @@ void TfrmFBParams::editGridRow(int gridRow, BoxParameterList::Trigger trigger)
         return;
     grid_->item(i, 1)->setText(list_.rows()[size_t(i)].Opr);
     grid_->item(i, 2)->setText(list_.rows()[size_t(i)].AdresStr);
+    fitColumns();
     grid_->setCurrentCell(i, 2);
 }
 

@@ -74,6 +74,7 @@ protected:
 
 private:
     void fill();
+    void fitColumns();
 
     core::TDM1& dm_;
     class TForm6* helpPanel_ = nullptr;

@@ -259,7 +259,8 @@ TOprData Tfrm_AdresGiris::ask(const TOprData& input, const QString& caption)
         setWindowTitle(caption);
     prepare(input);
     if (helpPanel_)
-        helpPanel_->showBeside(dm_, this);
+        helpPanel_->showBeside(dm_, this, help_);
+    help_.clear();
     exec();
     return output_;
 }

@@ -29,6 +29,7 @@ public:
     TOprData ask(const TOprData& input, const QString& caption) override;
     // The help panel shown beside the dialog while the setting is on (may stay null).
     void setHelpPanel(class TForm6* panel) { helpPanel_ = panel; }
+    void setHelp(const QString& help) override { help_ = help; }
 
     // The show steps: fields from the input, the list of the area, flags cleared, texts.
     void prepare(const TOprData& input);
@@ -68,6 +69,7 @@ private:
 
     core::TDM1& dm_;
     class TForm6* helpPanel_ = nullptr;
+    QString help_;   // for the next ask()
     platform::Prompts& prompts_;
     TOprData input_;
     TOprData output_;

@@ -31,7 +31,12 @@ const char* const kCodes[] = {"MI", "MF", "QP", "IP", "MB", "SB", "TM", "TV", "S
 
 int EmailEditor::karhesapla(const QString& message)
 {
-    return kMessageRoom - int(toStoredText(message).toUtf8().size());
+    // The row keeps 250 characters: the count reaches 0 where either limit is passed, so a
+    // count of at least 1 is exactly a message that OK stores.
+    const QString stored = toStoredText(message);
+    const int bytesLeft = kMessageRoom - int(stored.toUtf8().size());
+    const int charactersLeft = kInstructionTextLength + 1 - int(stored.size());
+    return std::min(bytesLeft, charactersLeft);
 }
 
 bool EmailEditor::messageFits(const QString& message)
@@ -164,7 +169,7 @@ void Tfrm_EmailSend::prepare(TSCDKontak& element)
     recolour();
     updateCount();
     if (help_)
-        help_->showBeside(dm_, this);
+        help_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     recipient_->setFocus();
 }
 

@@ -33,8 +33,9 @@ struct TextSpan {
 
 class EmailEditor {
 public:
-    // What is left of the message's room: 255 - the UTF-8 bytes of the stored message
-    // (every line followed by CR LF).
+    // What is left of the message's room (every line followed by CR LF as stored): 255 - its
+    // UTF-8 bytes, or 251 - its characters where that is less, since the row keeps 250
+    // characters. At least 1 exactly when messageFits.
     static int karhesapla(const QString& message);
     // Whether the message fits its row: at most 250 characters and 254 UTF-8 bytes as stored.
     static bool messageFits(const QString& message);

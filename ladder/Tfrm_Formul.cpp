@@ -126,7 +126,7 @@ void Tfrm_Formul::prepare(TSCDKontak& element)
     }
     updateCount();
     if (help_)
-        help_->showBeside(dm_, this);
+        help_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     editor_->setFocus();
 }
 

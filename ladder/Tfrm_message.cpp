@@ -89,8 +89,8 @@ QVariant MessageTableModel::headerData(int section, Qt::Orientation, int role) c
 
 // ---- The variable dialog ------------------------------------------------------------------
 
-Tfrm_mesdegisken::Tfrm_mesdegisken(core::TDM1& dm, OperandAsk ask, QWidget* parent)
-    : QDialog(parent), dm_(dm), ask_(std::move(ask))
+Tfrm_mesdegisken::Tfrm_mesdegisken(core::TDM1& dm, platform::Prompts& prompts, OperandAsk ask, QWidget* parent)
+    : QDialog(parent), dm_(dm), prompts_(prompts), ask_(std::move(ask))
 {
     setObjectName(S("frm_mesdegisken"));
     setWindowTitle(S("Değişken"));
@@ -253,7 +253,15 @@ void Tfrm_mesdegisken::accept()
              QString::number(sign_->currentIndex());
     for (int i = 0; i < list_->count(); ++i)
         f.entries << list_->item(i)->text();
-    MessageStore(dm_, KId_).saveVariable(number_, kind, operand_, line_, column_, f);
+    if (const int why = MessageStore::refusal(kind, operand_, f)) {
+        prompts_.message(dm_.language.caption(core::TXT(why)), platform::Prompts::Icon::Warning);
+        return;
+    }
+    MessageStore store(dm_, KId_);
+    // A variable that exists keeps the place it has in the project: the editor stores the
+    // places of its table at OK.
+    const std::optional<MessageVariableRow> before = store.variable(number_);
+    store.saveVariable(number_, kind, operand_, before ? before->line : line_, before ? before->column : column_, f);
     QDialog::accept();
 }
 
@@ -265,20 +273,21 @@ Tfrm_message::Tfrm_message(core::TDM1& dm, platform::Prompts& prompts, OperandAs
     setObjectName(S("frm_message"));
     setWindowTitle(S("ASCII Protokol send"));
     tools_ = new QToolBar(this);
-    auto tool = [&](const char* name, void (Tfrm_message::*fn)()) {
+    auto tool = [&](const char* name, core::TextId text, void (Tfrm_message::*fn)()) {
         QAction* a = tools_->addAction(S(name));
         a->setObjectName(S(name));
+        a->setProperty("textId", text.id);
         connect(a, &QAction::triggered, this, fn);
     };
-    tool("Kopyala", &Tfrm_message::copyCells);
-    tool("Yapıştır", &Tfrm_message::pasteCells);
-    tool("Temizle", &Tfrm_message::clearCells);
-    tool("Değişken", &Tfrm_message::editVariable);
-    tool("Özel karakter", &Tfrm_message::specialCharacter);
-    tool("Satır ekle", &Tfrm_message::insertLine);
-    tool("Satır sil", &Tfrm_message::deleteLine);
-    tool("Sütun ekle", &Tfrm_message::addColumn);
-    tool("Sütun sil", &Tfrm_message::removeColumn);
+    tool("Kopyala", core::TXT(3164), &Tfrm_message::copyCells);
+    tool("Yapıştır", core::TXT(3165), &Tfrm_message::pasteCells);
+    tool("Temizle", core::TXT(3166), &Tfrm_message::clearCells);
+    tool("Değişken", core::TXT(3167), &Tfrm_message::editVariable);
+    tool("Özel karakter", core::TXT(3168), &Tfrm_message::specialCharacter);
+    tool("Satır ekle", core::TXT(3169), &Tfrm_message::insertLine);
+    tool("Satır sil", core::TXT(3170), &Tfrm_message::deleteLine);
+    tool("Sütun ekle", core::TXT(3171), &Tfrm_message::addColumn);
+    tool("Sütun sil", core::TXT(3172), &Tfrm_message::removeColumn);
 
     model_ = new MessageTableModel(table_, this);
     pad_ = new QTableView(this);
@@ -326,7 +335,7 @@ Tfrm_message::Tfrm_message(core::TDM1& dm, platform::Prompts& prompts, OperandAs
     layout->addWidget(buttons);
     resize(760, 420);
 
-    variables_ = new Tfrm_mesdegisken(dm_, ask_, this);
+    variables_ = new Tfrm_mesdegisken(dm_, prompts_, ask_, this);
     openVariable = [this](int number, int line, int column) {
         if (!element_)
             return;
@@ -334,12 +343,22 @@ Tfrm_message::Tfrm_message(core::TDM1& dm, platform::Prompts& prompts, OperandAs
     };
 }
 
+void Tfrm_message::applyTexts()
+{
+    for (QAction* a : tools_->actions())
+        if (const int id = a->property("textId").toInt())
+            a->setText(dm_.language.caption(core::TXT(id)));
+}
+
 void Tfrm_message::prepare(TSCDKontak& element)
 {
     element_ = &element;
     portChoice_.reset();
     lineChoice_.reset();
+    applyTexts();
     MessageStore store(dm_, element.KId);
+    places_ = store.places();
+    dropped_.clear();
     const QList<int> order = boxOrder(element);
     const QStringList lines = store.lines();
     const int columns = order.size() > 2 ? element.box(order[2]).AdresStr.str().toInt() : 10;
@@ -357,7 +376,7 @@ void Tfrm_message::prepare(TSCDKontak& element)
     nola();
     showMode();
     if (help_)
-        help_->showBeside(dm_, this);
+        help_->showBeside(dm_, this, instructionHelp(dm_.language, element.KTipID));
     pad_->setFocus();
 }
 
@@ -391,14 +410,56 @@ void Tfrm_message::nola()
 {
     if (!element_)
         return;
-    table_.drawVariables(MessageStore(dm_, element_->KId).places());
+    mergeStoredPlaces();
+    table_.drawVariables(places_);
     refresh();
+}
+
+void Tfrm_message::mergeStoredPlaces()
+{
+    if (!element_)
+        return;
+    QList<MessageVariablePlace> merged;
+    for (const MessageVariablePlace& stored : MessageStore(dm_, element_->KId).places()) {
+        if (dropped_.contains(stored.number))
+            continue;
+        MessageVariablePlace p = stored;
+        for (const MessageVariablePlace& held : places_)
+            if (held.number == stored.number) {
+                p.line = held.line;
+                p.column = held.column;
+            }
+        merged << p;
+    }
+    places_ = merged;
+}
+
+void Tfrm_message::renumber(const QMap<int, int>& renumbered)
+{
+    QList<MessageVariablePlace> kept;
+    for (MessageVariablePlace p : places_)
+        if (renumbered.contains(p.number)) {
+            p.number = renumbered.value(p.number);
+            kept << p;
+        }
+    places_ = kept;
+    QList<int> dropped;
+    for (int n : dropped_)
+        if (renumbered.contains(n))
+            dropped << renumbered.value(n);
+    dropped_ = dropped;
 }
 
 void Tfrm_message::DegiskenUpdateEt()
 {
-    if (element_)
-        MessageStore(dm_, element_->KId).updatePositions(table_.variablePositions());
+    const QMap<int, std::pair<int, int>> positions = table_.variablePositions();
+    for (MessageVariablePlace& p : places_) {
+        const auto it = positions.constFind(p.number);
+        if (it != positions.constEnd()) {
+            p.line = it->first;
+            p.column = it->second;
+        }
+    }
 }
 
 void Tfrm_message::degiskensil(int column, int line)
@@ -409,7 +470,7 @@ void Tfrm_message::degiskensil(int column, int line)
     if (prompts_.question(S("Değişken silinecektir, devam?"), platform::Prompts::Buttons::YesNo,
                           platform::Prompts::Icon::Question, S("Sil")) != platform::Prompts::Answer::Yes)
         return;
-    MessageStore(dm_, element_->KId).deleteVariable(n);
+    renumber(MessageStore(dm_, element_->KId).deleteVariable(n));
     nola();
 }
 
@@ -499,8 +560,21 @@ void Tfrm_message::insertLine()
 void Tfrm_message::deleteLine()
 {
     sync();
-    table_.deleteLine();
-    DegiskenUpdateEt();
+    const int gone = table_.line;
+    if (!table_.deleteLine())
+        return;
+    // The line's variables go with it; the lines below move up one.
+    QList<MessageVariablePlace> kept;
+    for (MessageVariablePlace p : places_) {
+        if (p.line == gone) {
+            dropped_ << p.number;
+            continue;
+        }
+        if (p.line > gone)
+            --p.line;
+        kept << p;
+    }
+    places_ = kept;
     nola();
 }
 
@@ -587,6 +661,16 @@ void Tfrm_message::accept()
     const QList<int> order = boxOrder(*element_);
     db::Transaction tx(dm_.D1);
     store.storeLines(table_.storedLines());
+    QMap<int, std::pair<int, int>> positions;
+    for (const MessageVariablePlace& p : places_)
+        positions.insert(p.number, {p.line, p.column});
+    store.updatePositions(positions);
+    // The variables of deleted lines, from the highest number down, so that the numbers
+    // still to delete stay valid while the others close up.
+    QList<int> dropped = dropped_;
+    std::sort(dropped.begin(), dropped.end(), std::greater<int>());
+    for (int n : dropped)
+        renumber(store.deleteVariable(n));
     auto storeChoice = [&](int index, const std::optional<TOprData>& choice) {
         if (!choice || index >= order.size())
             return;

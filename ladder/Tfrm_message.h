@@ -1,8 +1,9 @@
 #pragma once
 // The serial message instruction's editor "ASCII Protokol send" (kind 80): the message
 // table MesPad, the port and line operand fields, the tool buttons, and the variable dialog
-// Tfrm_mesdegisken ("Değişken"). Lines and box parameters are stored at OK; variables are
-// written the moment they are defined or deleted.
+// Tfrm_mesdegisken ("Değişken"). Lines, box parameters and the variables' places are stored
+// at OK, and so is the removal of the variables of a deleted line; Cancel leaves them as they
+// were. A variable is written the moment it is defined, or deleted with Backspace or Delete.
 
 #include "ladder/MessageStore.h"
 #include "ladder/MessageTable.h"
@@ -52,7 +53,7 @@ class Tfrm_mesdegisken : public QDialog {
     Q_OBJECT
 public:
     using OperandAsk = std::function<TOprData(const TOprData&)>;
-    Tfrm_mesdegisken(core::TDM1& dm, OperandAsk ask, QWidget* parent = nullptr);
+    Tfrm_mesdegisken(core::TDM1& dm, platform::Prompts& prompts, OperandAsk ask, QWidget* parent = nullptr);
     // Shows variable `number` of the element (a new one when it does not exist) at its place.
     void prepare(int KId, int number, int line, int column);
     void showFor(int KId, int number, int line, int column);
@@ -71,12 +72,15 @@ public:
     void chooseOperand();
     void insertEntry();
     void deleteEntry();
+    // Stores the variable; a variable the build would refuse (no operand of the page's areas,
+    // no cell wide) is not stored: the dialog says why and stays open.
     void accept() override;
 
 private:
     void renumber();
 
     core::TDM1& dm_;
+    platform::Prompts& prompts_;
     OperandAsk ask_;
     int KId_ = 0, number_ = 0, line_ = 0, column_ = 0;
     TOprData operand_;
@@ -108,10 +112,14 @@ public:
     // Opens the variable dialog modally (tests replace it).
     std::function<void(int number, int line, int column)> openVariable;
 
-    // Draws the numbers and the variables from the store.
+    // Draws the numbers and the variables from their rows, each at the place the editor holds
+    // for it (a variable's place, once shown, is the editor's until OK).
     void nola();
-    // Rewrites the variables' positions from the table.
+    // Takes the variables' places from the table; they are stored at OK.
     void DegiskenUpdateEt();
+    // The places the editor holds, and the variables whose line was deleted (removed at OK).
+    const QList<MessageVariablePlace>& places() const { return places_; }
+    const QList<int>& droppedVariables() const { return dropped_; }
     int Startver(int number, int line) const { return table_.Startver(number, line); }
     // Asks and deletes the variable shown at that cell.
     void degiskensil(int column, int line);
@@ -139,6 +147,9 @@ protected:
 private:
     void sync(); // table position from the view, and back
     void refresh();
+    void mergeStoredPlaces();
+    void renumber(const QMap<int, int>& renumbered);
+    void applyTexts();
     void showMode();
     std::pair<int, int> selection() const; // left column and cell count of the selection
 
@@ -155,6 +166,8 @@ private:
     QToolBar* tools_;
     Tfrm_mesdegisken* variables_;
     std::optional<TOprData> portChoice_, lineChoice_;
+    QList<MessageVariablePlace> places_;
+    QList<int> dropped_;
 };
 
 } // namespace ladder

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -66,11 +67,11 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     : QObject(page), page_(page), dm_(dm), store_(dm.D1), run_(run), prompts_(prompts)
 {
     auto* row = new QHBoxLayout(page);
+    // The left side is as wide as its buttons and grid columns need for their texts.
     auto* left = new QWidget(page);
-    left->setMaximumWidth(420);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
     AdvGlowButton24 = button(left, "AdvGlowButton24");
     AdvGlowButton24->setCheckable(true);
     AdvGlowButton9 = button(left, "AdvGlowButton9");
@@ -84,9 +85,15 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     spinner->setValue(0);
     spinner->setTextVisible(false);
     spinner->setMaximumWidth(60);
-    for (QWidget* w : std::initializer_list<QWidget*>{AdvGlowButton24, AdvGlowButton9, AdvGlowButton18, AdvGlowButton30,
-                                                      AdvGlowButton28, AdvGlowButton29, spinner})
-        buttons->addWidget(w);
+    // The start toggle, its spinner and the row buttons above the list buttons.
+    buttons->addWidget(AdvGlowButton24, 0, 0);
+    buttons->addWidget(spinner, 0, 1);
+    buttons->addWidget(AdvGlowButton28, 0, 2);
+    buttons->addWidget(AdvGlowButton29, 0, 3);
+    buttons->addWidget(AdvGlowButton9, 1, 0);
+    buttons->addWidget(AdvGlowButton18, 1, 1);
+    buttons->addWidget(AdvGlowButton30, 1, 2);
+    buttons->setColumnStretch(4, 1);
     leftLayout->addLayout(buttons);
     AdvTabSet1 = new QTabBar(left);
     AdvTabSet1->setObjectName(QStringLiteral("AdvTabSet1"));
@@ -99,6 +106,7 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     DBGrid_Simulasyon->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int c : {int(KeyColumn), int(AreaColumn), int(TipColumn)})
         DBGrid_Simulasyon->setColumnHidden(c, true);
+    DBGrid_Simulasyon->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     leftLayout->addWidget(DBGrid_Simulasyon, 1);
     row->addWidget(left);
 

@@ -218,6 +218,20 @@ TEST_F(TextKinds, BlockSendPerFamilyAndRevision)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(TextKinds, SerialMessageSendsTheBytesTheCodePageLeavesUnassigned)
+{
+    // The editor keeps those bytes as the control characters of their own value.
+    QString line = QStringLiteral("A");
+    for (char16_t b : {0x81, 0x8D, 0x8E, 0x8F, 0x90, 0x9D, 0x9E})
+        line += QChar(b);
+    textEl(1, 80, {par("#", "8"), par("MI", "7"), par("#", "1")}, {{1, line}}, {}, {});
+    family(280);
+    const QStringList lines = then(1);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[2], "static const char *const Satrlar[] = {\"\", \"A\\201\\215\\216\\217\\220\\235\\236\"};");
+    EXPECT_FALSE(lines[2].contains(QStringLiteral("\\077")));
+}
+
 TEST_F(TextKinds, SerialMessageBlock)
 {
     // P1 the columns, P2 the line operand, P3 the port.

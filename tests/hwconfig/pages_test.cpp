@@ -43,9 +43,17 @@ TEST_F(PagesTest, PidOnAndOff)
     EXPECT_EQ(count("SELECT sum(USED) FROM OPRDESCLISTE WHERE CPUMODEL = '1'"), before + 8);
     EXPECT_EQ(hw->pidPage("3", 2, 7).rows[4], QStringList({text(734), "MI", "4", "Modul 2/Ch 1 " + text(734)}));
 
-    // On again changes nothing.
-    ASSERT_TRUE(hw->PIDAdresieriniSetEt("3", 2, 1, 7));
+    // On again, or for a slot without the module, changes nothing and says so.
+    state.projectModified = false;
+    prompts.expectMessage(text(5622).arg(1));
+    EXPECT_FALSE(hw->PIDAdresieriniSetEt("3", 2, 1, 7));
+    prompts.expectMessage(text(5621).arg(1));
+    EXPECT_FALSE(hw->PIDAdresieriniSetEt("3", 1, 1, 6));   // slot 1 holds a digital module
+    prompts.expectMessage(text(5621).arg(9));
+    EXPECT_FALSE(hw->PIDAdresieriniSetEt("3", 9, 0, 6));
+    EXPECT_FALSE(state.projectModified);
     EXPECT_EQ(count("SELECT sum(USED) FROM OPRDESCLISTE WHERE CPUMODEL = '1'"), before + 8);
+    EXPECT_EQ(adres("3", 1, "600"), -1);
 
     ASSERT_TRUE(hw->PIDAdresieriniSetEt("3", 2, 0, 7));
     for (int i = 0; i <= 13; ++i)
@@ -112,7 +120,8 @@ TEST_F(PagesTest, ThermocoupleChannels)
     EXPECT_EQ(tip("3", 3, "62"), 27);
     EXPECT_EQ(used("MI", 0), 1);
 
-    // The validation table of the channel grid.
+    // The validation table of the channel grid, for a controller of revision 271 or above.
+    state.firmwareRevision = 271;
     const struct { int column; const char* value; int refused; } table[] = {
         {3, "1024", 599}, {3, "-1", 599}, {3, "x", 599}, {3, "1023", 0}, {3, "020", 0},
         {7, "1024", 599}, {7, "0", 0},    {7, "1023", 0}, {5, "501", 783}, {5, "500", 0}, {5, "", 783},
@@ -153,6 +162,27 @@ TEST_F(PagesTest, ThermocoupleChannels)
     dm->D1.exec("DELETE FROM OPRDESCLISTE WHERE CPUMODEL = '3' AND MODULIDSRT = '100'");
     EXPECT_TRUE(hw->AdvComboBox1DropUp(3, 1));
     EXPECT_EQ(adres("3", 3, "100"), 1);
+}
+
+TEST_F(PagesTest, ThermocoupleFilterBelowRevision271TakesOneByte)
+{
+    rackOf({23, 26});   // thermocouple in slot 1, PT in slot 2
+    expectEdit([&] { return hw->channelEdit(23, 1, 1, 1, text(711)); }, 0, "thermocouple on");
+    expectEdit([&] { return hw->channelEdit(26, 2, 1, 1, text(769)); }, 0, "PT on");
+    const struct { int revision; int model; const char* value; int refused; } table[] = {
+        {0, 23, "256", 5620},   {270, 23, "500", 5620}, {270, 23, "255", 0}, {271, 23, "500", 0},
+        {300, 23, "256", 0},    {777, 23, "500", 0},    {270, 23, "501", 783}, {270, 26, "500", 0},
+    };
+    for (const auto& t : table) {
+        state.firmwareRevision = t.revision;
+        const QString cls = t.model == 23 ? "3" : "4";
+        const QString before = dm->D1.scalar("SELECT POWERON FROM OPRDESCLISTE WHERE CPUMODEL = ? AND MODULIDSRT = '60'", {cls}).toString();
+        state.projectModified = false;
+        expectEdit([&] { return hw->channelEdit(t.model, t.model == 23 ? 1 : 2, 1, 5, t.value); }, t.refused, t.value);
+        const QString after = dm->D1.scalar("SELECT POWERON FROM OPRDESCLISTE WHERE CPUMODEL = ? AND MODULIDSRT = '60'", {cls}).toString();
+        EXPECT_EQ(after, t.refused ? before : QString(t.value)) << t.revision << " " << t.value;
+        EXPECT_EQ(state.projectModified, t.refused == 0) << t.revision << " " << t.value;
+    }
 }
 
 TEST_F(PagesTest, ThermocoupleRemovalReleasesExactlyTheChannelsThatAreOn)

@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <map>
+
 using hwconfig::ConfigGrid;
 using hwconfig::Tfrm_konfig;
 
@@ -255,6 +257,88 @@ TEST_F(WindowTest, RemovalThroughTheControls)
     EXPECT_EQ(rackText(), QStringList({"101@0", "29@1"}));
     EXPECT_EQ(rackCell(1, 3), "KTA31T");
     EXPECT_EQ(rackCell(1, 5), "");
+}
+
+TEST_F(WindowTest, ButtonsAndListKeepTheirPlaceWithAndWithoutAModulePage)
+{
+    rackOf({20});
+    open();
+    auto places = [this] {
+        std::vector<QRect> out;
+        for (QWidget* c : std::initializer_list<QWidget*>{w->AdvGlowButton2, w->AdvGlowButton1, w->AdvGlowButton3, w->AdvStringGrid2})
+            out.push_back(QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()));
+        return out;
+    };
+    clickRack(9);   // an empty column: no page
+    ASSERT_FALSE(w->AdvPanel2->isVisible());
+    const std::vector<QRect> without = places();
+    EXPECT_LT(without[0].left(), 20);   // on the left edge, where the layout puts the panel
+    for (int column : {1, 3, 9}) {
+        clickRack(column);
+        EXPECT_EQ(w->AdvPanel2->isVisible(), column != 9) << column;
+        EXPECT_EQ(places(), without) << column;
+    }
+}
+
+TEST_F(WindowTest, TheSelectedRackColumnStaysAfterAddRemoveAndReopen)
+{
+    rackOf({20, 5});
+    open();
+    clickRack(3);
+    ASSERT_EQ(w->selectedModel(), 20);
+    ASSERT_TRUE(w->AdvPanel2->isVisible());
+
+    clickCatalogue(catalogueRow(29));
+    QTest::mouseClick(w->AdvGlowButton1, Qt::LeftButton);
+    EXPECT_EQ(rackText(), QStringList({"101@0", "20@1", "5@2", "29@3"}));
+    EXPECT_EQ(w->AdvStringGrid1->currentColumn(), 3);
+    EXPECT_EQ(w->Label1->text(), "KTA75A Slot 1");
+    EXPECT_EQ(visiblePages(), std::vector<int>({hwconfig::kAnalogInputs, hwconfig::kAnalogOutputs}));
+
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->AdvStringGrid1->currentColumn(), 3);
+    EXPECT_TRUE(w->AdvPanel2->isVisible());
+    EXPECT_EQ(visiblePages(), std::vector<int>({hwconfig::kAnalogInputs, hwconfig::kAnalogOutputs}));
+
+    // Removed: the column stays, and shows the module that moved into it.
+    prompts.expectQuestion(text(318), platform::Prompts::Answer::Ok);
+    QTest::mouseClick(w->AdvGlowButton3, Qt::LeftButton);
+    EXPECT_EQ(rackText(), QStringList({"101@0", "5@1", "29@2"}));
+    EXPECT_EQ(w->AdvStringGrid1->currentColumn(), 3);
+    EXPECT_EQ(w->selectedModel(), 5);
+    EXPECT_TRUE(w->AdvPanel2->isVisible());
+    EXPECT_EQ(w->Label1->text(), rackCell(1, 3) + " Slot 1");
+}
+
+TEST_F(WindowTest, ACpuChoiceOrChangeTellsTheLadder)
+{
+    std::map<QString, QString> told;
+    dm->operandLabelChanged = [&](const QString& area, const QString& address, const QString& text) {
+        told[area + " " + address] = text;
+    };
+    open();
+    clickCatalogue(catalogueRow(107));
+    QTest::mouseClick(w->AdvGlowButton1, Qt::LeftButton);
+    ASSERT_EQ(rackText(), QStringList({"107@0"}));
+    ASSERT_TRUE(told.count("IP 3"));
+    EXPECT_EQ(told["IP 3"], label("IP", 3));
+    EXPECT_EQ(told["IP 3"], text(5034));
+    EXPECT_EQ(told["SB 47"], label("SB", 47));
+
+    // A change to a CPU without SB 47 blanks it, and the ladder hears of both.
+    told.clear();
+    clickCatalogue(catalogueRow(105));
+    QTest::mouseClick(w->AdvGlowButton1, Qt::LeftButton);
+    ASSERT_EQ(rackText(), QStringList({"105@0"}));
+    EXPECT_EQ(told["SB 47"], " ");
+    EXPECT_EQ(told["QP 7"], " ");
+    EXPECT_EQ(told["QP 5"], text(5056));
+    for (const auto& [key, value] : told) {
+        const QStringList parts = key.split(' ');
+        EXPECT_EQ(value, label(parts[0], parts[1].toInt())) << key.toStdString();
+    }
+    dm->operandLabelChanged = nullptr;
 }
 
 } // namespace

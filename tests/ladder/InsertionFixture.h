@@ -22,7 +22,11 @@ public:
     std::deque<std::optional<std::pair<QString, QString>>> answers;
     std::vector<ladder::TOprData> inputs;
     QStringList captions;
+    QStringList helps;               // the help text given for each ask
+    QString help;
     std::function<void()> whileOpen; // runs while the dialog is "open"
+
+    void setHelp(const QString& h) override { help = h; }
 
     void answer(const QString& area, const QString& address) { answers.push_back(std::pair(area, address)); }
     void cancel() { answers.push_back(std::nullopt); }
@@ -31,6 +35,8 @@ public:
     {
         inputs.push_back(input);
         captions << caption;
+        helps << help;
+        help.clear();
         if (whileOpen)
             whileOpen();
         if (answers.empty()) {

@@ -1,9 +1,11 @@
 // The box parameter list: its rows and merged cells, and what each edit writes.
 
 #include "InsertionFixture.h"
+#include "TextFit.h"
 #include "ladder/Pickers.h"
 #include "ladder/TfrmFBParams.h"
 
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -165,4 +167,31 @@ TEST_F(BoxListTest, ASubprogramCallTakesItsNumberFromThePickerOnEveryTrigger)
     EXPECT_EQ(e->box(0).Opr, QStringLiteral("#"));
     EXPECT_EQ(list.rows()[0].AdresStr, QString::number(int(Trigger::Enter)));
     EXPECT_EQ(count(QStringLiteral("SELECT coalesce(sum(USED), 0) FROM OPRDESCLISTE")), usedBefore);
+}
+
+TEST_F(BoxListTest, EveryColumnShowsItsWholeTextInBothLanguages)
+{
+    addSubprogramRow(QStringLiteral("Conveyor control"), 1);
+    TSCDKontak* e = boxOf(36, 104, 18);
+    ASSERT_NE(e, nullptr);
+    subprograms.answer = QStringLiteral("1");
+    form->prepare(*e, editing->fbParamRows(*e));
+    form->list().editRow(0, Trigger::DoubleClick);
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        dm->language.select(dm->lng, language);
+        form->prepare(*e, editing->fbParamRows(*e));
+        form->show();
+        QCoreApplication::processEvents();
+        testsupport::expectColumnsFit(form->grid());
+        // The operand's text and the ellipsis over the cell's right end both fit.
+        const QTableWidget* g = form->grid();
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QWidget* ellipsis = g->cellWidget(r, 1);
+            ASSERT_NE(ellipsis, nullptr);
+            const int text = QFontMetrics(g->font()).horizontalAdvance(g->item(r, 1)->text());
+            EXPECT_GE(g->columnWidth(1), text + ellipsis->sizeHint().width()) << r;
+        }
+        form->hide();
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "InsertionFixture.h"
 
+#include <QTextDocumentFragment>
+
 using ladder::ElementShape;
 using ladder::TSCDKontak;
 using ladder::TSCDDikBag;
@@ -111,6 +113,21 @@ TEST_F(ElementInsertionTest, TheBoxesOfATwoCellElementAreMarkedOnlyWhileTheirOwn
     // The cancelled box keeps its operand; an empty operand would be offered as "??" / "0".
     EXPECT_EQ(params(lastKId())[1].Opr, QStringLiteral("??"));
     EXPECT_EQ(dialog.inputs[1].AdresStr, QStringLiteral("??"));
+}
+
+TEST_F(ElementInsertionTest, EachOperandIsAskedWithTheHelpOfItsInstructionAndBox)
+{
+    for (int i = 0; i < 3; ++i)
+        dialog.answer(QStringLiteral("MI"), QString::number(i + 1));
+    draw(4, cell(0));
+    ASSERT_EQ(dialog.helps.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString help = QTextDocumentFragment::fromHtml(dialog.helps[i]).toPlainText();
+        EXPECT_TRUE(help.contains(dm->language.caption(core::TextId{2004}))) << help.toStdString();
+        EXPECT_TRUE(help.contains(dm->language.hint(core::TextId{2004}))) << help.toStdString();
+        ASSERT_GT(dialog.inputs[i].LabelID, 0);
+        EXPECT_TRUE(help.contains(dm->language.caption(core::TextId{dialog.inputs[i].LabelID}))) << help.toStdString();
+    }
 }
 
 TEST_F(ElementInsertionTest, ARefusedShapeLeavesNoRowNoShapeAndNoDialog)

@@ -3,6 +3,7 @@
 // message table's editing rules and the message variables' rows and counters.
 
 #include "InsertionFixture.h"
+#include "core/CodePage1254.h"
 #include "core/HexText.h"
 #include "ladder/Clipboard.h"
 #include "ladder/HelpPanel.h"
@@ -13,7 +14,9 @@
 #include "ladder/Tfrm_Formul.h"
 #include "ladder/Tfrm_message.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolBar>
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
@@ -62,10 +65,11 @@ protected:
 
 TEST(EmailEditorRules, RoomAndLimits)
 {
-    EXPECT_EQ(EmailEditor::karhesapla(QString(252, 'a')), 1);   // 252 + CR LF = 254 bytes
-    EXPECT_EQ(EmailEditor::karhesapla(QString(253, 'a')), 0);
-    EXPECT_EQ(EmailEditor::karhesapla(QString()), 255);
-    EXPECT_EQ(EmailEditor::karhesapla(QString::fromUtf8("ğ")), 251); // two bytes
+    EXPECT_EQ(EmailEditor::karhesapla(QString(248, 'a')), 1);   // 248 + CR LF = 250 characters
+    EXPECT_EQ(EmailEditor::karhesapla(QString(249, 'a')), 0);   // 251 characters: not "4 left"
+    EXPECT_EQ(EmailEditor::karhesapla(QString()), 251);
+    EXPECT_EQ(EmailEditor::karhesapla(QString(126, QChar(0x011F))), 1); // 254 bytes in 128 characters
+    EXPECT_EQ(EmailEditor::karhesapla(QString(100, QChar(0x011F))), 53); // two bytes each: 202 bytes
     struct Case {
         QString text;
         bool fits;
@@ -77,8 +81,10 @@ TEST(EmailEditorRules, RoomAndLimits)
         {QString(126, QChar(0x011F)), true},                // 254 bytes
         {QString(127, QChar(0x011F)), false},               // 256 bytes
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(EmailEditor::messageFits(c.text), c.fits) << c.text.size();
+        EXPECT_EQ(EmailEditor::karhesapla(c.text) >= 1, c.fits) << c.text.size();
+    }
 }
 
 TEST(EmailEditorRules, ColourSpans)
@@ -102,7 +108,7 @@ TEST_F(InstructionEditorTest, EmailRowsOkCancelAndLimits)
     form.prepare(*e);
     EXPECT_EQ(textRows(e->KId), (QStringList{"1:", "2:", "3:"}));
     EXPECT_EQ(form.recipientEdit()->maxLength(), 250);
-    EXPECT_EQ(form.countLabel()->text(), text(777) + "255)");
+    EXPECT_EQ(form.countLabel()->text(), text(777) + "251)"); // the row keeps 250 characters
     form.reject();
     form.prepare(*e);
     EXPECT_EQ(textRows(e->KId).size(), 3); // created once only
@@ -110,7 +116,7 @@ TEST_F(InstructionEditorTest, EmailRowsOkCancelAndLimits)
     form.recipientEdit()->setText("a@b.c");
     form.subjectEdit()->setText(QString::fromUtf8("Sıcaklık"));
     form.messageEdit()->setPlainText("Level MI[12]\nend");
-    EXPECT_EQ(form.countLabel()->text(), text(777) + "236)"); // 19 bytes with the line ends
+    EXPECT_EQ(form.countLabel()->text(), text(777) + "232)"); // 19 characters with the line ends
     form.accept();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(textRows(e->KId), (QStringList{"1:a@b.c", QString::fromUtf8("2:Sıcaklık"), "3:Level MI[12]\r\nend\r\n"}));
@@ -358,6 +364,31 @@ TEST(MessageTableRules, SpecialCharactersCopyAndStoring)
     EXPECT_EQ(MessageTable::storedCharacter(""), QLatin1Char(' '));
 }
 
+TEST(MessageTableRules, BytesWithoutACharacterKeepTheirCode)
+{
+    // The code page has no character for these bytes: the cell shows the code, the stored
+    // line keeps the byte and the controller gets it, never "?".
+    for (int code : {129, 141, 142, 143, 144, 157, 158}) {
+        MessageTable t;
+        t.load({QStringLiteral("   ")}, 3);
+        t.column = 2;
+        ASSERT_TRUE(t.setSpecial(code)) << code;
+        EXPECT_EQ(t.cell(1, 2), QString::number(code, 16).toUpper()) << code;
+        const QString stored = t.storedLines().value(0);
+        ASSERT_EQ(stored.size(), 3);
+        EXPECT_EQ(core::toCp1254(stored[1]), std::optional<unsigned char>(static_cast<unsigned char>(code))) << code;
+        MessageTable again;
+        again.load(t.storedLines(), 3);
+        EXPECT_EQ(again.cell(1, 2), t.cell(1, 2)) << code;
+        EXPECT_EQ(again.storedLines(), t.storedLines()) << code;
+    }
+    // Their neighbours are characters of the code page and stay characters.
+    MessageTable t;
+    t.load({}, 2);
+    ASSERT_TRUE(t.setSpecial(128));
+    EXPECT_EQ(t.cell(1, 1), QString(QChar(0x20AC)));
+}
+
 TEST(MessageTableRules, Widths)
 {
     EXPECT_EQ(ladder::bitTextWidth("OFF", "ON"), 3);
@@ -476,12 +507,15 @@ TEST_F(InstructionEditorTest, MessageEditorStoresLinesAndBoxes)
     form.table().column = 1;
     form.key(0, "Q");
     EXPECT_EQ(row(form.table(), 1), "QAB<01  _><01  _><01  _>ZY..");
-    EXPECT_EQ(ladder::MessageStore(*dm, e->KId).variable(1)->column, 4);
+    // The new place is the editor's until OK.
+    EXPECT_EQ(ladder::MessageStore(*dm, e->KId).variable(1)->column, 3);
+    EXPECT_EQ(form.places().value(0).column, 4);
     dialog.answer("#", "2");
     form.choosePort();
     dialog.answer("MW", "9");
     form.chooseLine();
     form.accept();
+    EXPECT_EQ(ladder::MessageStore(*dm, e->KId).variable(1)->column, 4);
     EXPECT_EQ(textRows(e->KId), QStringList{"1:QAB   ZY  "});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakParList WHERE KeyKontId = ? AND Opr = 'MW' AND AdresStr = '9'"),
                     {e->KId}),
@@ -523,6 +557,172 @@ TEST_F(InstructionEditorTest, MessageEditorStoresLinesAndBoxes)
 
 namespace {
 
+// A message of two lines with a bit-text variable on each, stored through the editor.
+class MessageEditorTest : public InstructionEditorTest {
+protected:
+    TSCDKontak* e = nullptr;
+    void SetUp() override
+    {
+        InstructionEditorTest::SetUp();
+        e = element(80);
+        ASSERT_TRUE(e);
+        ladder::Tfrm_message form(*dm, prompts, {});
+        form.prepare(*e);
+        form.insertLine();
+        form.accept();
+        ladder::MessageStore store(*dm, e->KId);
+        store.storeLines({"AB   ZY   ", "CD        "});
+        ladder::MessageVariableFormat bit;
+        bit.off = "OFF";
+        bit.on = "ON";
+        store.saveVariable(1, 0, operand("MB", "3", 5), 1, 3, bit);
+        store.saveVariable(2, 0, operand("MB", "4", 5), 2, 4, bit);
+        store.saveVariable(3, 0, operand("MB", "4", 5), 2, 8, bit);
+    }
+    static ladder::TOprData operand(const char* area, const char* address, int id)
+    {
+        ladder::TOprData d;
+        d.Opr = QString::fromLatin1(area);
+        d.AdresStr = QString::fromLatin1(address);
+        d.Oprid = id;
+        return d;
+    }
+    // "number:line/column/width" of every stored variable, with its format rows' place.
+    QStringList stored()
+    {
+        QStringList out;
+        for (const ladder::MessageVariableRow& v : ladder::MessageStore(*dm, e->KId).variables()) {
+            const QString place = QStringLiteral("%1%2%3").arg(v.line, 2, 10, QLatin1Char('0')).arg(v.column, 3, 10, QLatin1Char('0')).arg(v.width, 3, 10, QLatin1Char('0'));
+            const int formats = count(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE WHERE ADRES = 99998 AND OPRTIPID = ? "
+                                                     "AND CPUMODEL = ? AND MODULIDSRT = ?"),
+                                      {e->KId, QString::number(5000 + v.number), place});
+            out << QStringLiteral("%1:%2/%3/%4 f%5").arg(v.number).arg(v.line).arg(v.column).arg(v.width).arg(formats);
+        }
+        return out;
+    }
+    // The usage counter of MB n equals the number of variables on it.
+    void countersMatchVariables()
+    {
+        for (int address : {3, 4}) {
+            int uses = 0;
+            for (const ladder::MessageVariableRow& v : ladder::MessageStore(*dm, e->KId).variables())
+                uses += v.area == "MB" && v.AdresStr == QString::number(address) ? 1 : 0;
+            EXPECT_EQ(counter("MB", address), uses) << "MB " << address;
+        }
+    }
+};
+
+TEST_F(MessageEditorTest, CancelKeepsTheStoredMessageAndOkStoresThePlaces)
+{
+    const QStringList linesBefore = textRows(e->KId);
+    const QStringList variablesBefore = stored();
+    ASSERT_EQ(variablesBefore, (QStringList{"1:1/3/3 f2", "2:2/4/3 f2", "3:2/8/3 f2"}));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        ladder::Tfrm_message form(*dm, prompts, {});
+        form.prepare(*e);
+        EXPECT_EQ(row(form.table(), 1), "AB<01  _><01  _><01  _>ZY   ");
+        // Inserting two characters before the variable shifts it; Backspace on line 2 pulls
+        // its variables left.
+        form.table().line = 1;
+        form.table().column = 1;
+        form.key(0, "Q");
+        form.key(0, "R");
+        form.table().line = 2;
+        form.table().column = 3;
+        form.key(Qt::Key_Backspace, {});
+        EXPECT_EQ(row(form.table(), 1), "QRAB<01  _><01  _><01  _>ZY ");
+        EXPECT_EQ(stored(), variablesBefore); // nothing stored yet
+        if (!ok) {
+            form.reject();
+            EXPECT_EQ(textRows(e->KId), linesBefore);
+            EXPECT_EQ(stored(), variablesBefore);
+            // Reopened: the characters the user kept are where they were, not under a variable.
+            ladder::Tfrm_message again(*dm, prompts, {});
+            again.prepare(*e);
+            EXPECT_EQ(row(again.table(), 1), "AB<01  _><01  _><01  _>ZY   ");
+            again.reject();
+            continue;
+        }
+        form.accept();
+        EXPECT_EQ(textRows(e->KId), (QStringList{"1:QRAB   ZY ", "2:CD        "}));
+        EXPECT_EQ(stored(), (QStringList{"1:1/5/3 f2", "2:2/3/3 f2", "3:2/7/3 f2"}));
+        ladder::Tfrm_message again(*dm, prompts, {});
+        again.prepare(*e);
+        EXPECT_EQ(row(again.table(), 1), "QRAB<01  _><01  _><01  _>ZY ");
+        again.reject();
+    }
+    countersMatchVariables();
+}
+
+TEST_F(MessageEditorTest, ToolButtonsSpeakTheLanguageAndTheFixedWordsStay)
+{
+    ladder::Tfrm_message form(*dm, prompts, {});
+    QStringList turkish;
+    for (int language : {1, 2}) {
+        dm->language.select(dm->lng, language);
+        form.prepare(*e);
+        QStringList shown;
+        for (QAction* a : form.tools()->actions())
+            shown << a->text();
+        ASSERT_EQ(shown.size(), 9);
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], text(3164 + i));
+        if (language == 1)
+            turkish = shown;
+        form.reject();
+    }
+    EXPECT_EQ(turkish.value(0), QString::fromUtf8("Kopyala"));
+    EXPECT_EQ(form.tools()->actions().value(0)->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("ASCII Protokol send"));
+}
+
+TEST_F(MessageEditorTest, ADeletedLineTakesItsVariablesWithIt)
+{
+    // Cancel: the line and its variables stay.
+    {
+        ladder::Tfrm_message form(*dm, prompts, {});
+        form.prepare(*e);
+        form.table().line = 1;
+        form.deleteLine();
+        EXPECT_EQ(form.table().lineCount(), 1);
+        EXPECT_EQ(row(form.table(), 1), "CD <02  _><02  _><02  _> <03  _><03  _><03  _>");
+        form.reject();
+        EXPECT_EQ(stored(), (QStringList{"1:1/3/3 f2", "2:2/4/3 f2", "3:2/8/3 f2"}));
+        countersMatchVariables();
+    }
+    // OK: variable 1 and its formats are gone, the others move up a line and close up.
+    {
+        ladder::Tfrm_message form(*dm, prompts, {});
+        form.prepare(*e);
+        form.table().line = 1;
+        form.deleteLine();
+        form.accept();
+    }
+    EXPECT_EQ(textRows(e->KId).size(), 1);
+    EXPECT_EQ(stored(), (QStringList{"1:1/4/3 f2", "2:1/8/3 f2"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE WHERE ADRES = 99998 AND OPRTIPID = ?"), {e->KId}), 4);
+    countersMatchVariables();
+
+    // The last line, with both variables on it: none is left on a missing line.
+    {
+        ladder::Tfrm_message form(*dm, prompts, {});
+        form.prepare(*e);
+        form.insertLine(); // an empty line 2 below it
+        form.table().line = 1;
+        form.deleteLine();
+        EXPECT_EQ(row(form.table(), 1), "..........");
+        form.accept();
+    }
+    EXPECT_EQ(stored(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM OPRDESCLISTE WHERE ADRES = 99998 AND OPRTIPID = ?"), {e->KId}), 0);
+    countersMatchVariables();
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(InstructionEditorTest, HelpPanelBesideTheEditorWhileTheSettingIsOn)
 {
     TSCDKontak* e = element(75);
@@ -539,8 +739,22 @@ TEST_F(InstructionEditorTest, HelpPanelBesideTheEditorWhileTheSettingIsOn)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.pos().x(), form.pos().x() + form.frameSize().width() + ladder::kHelpPanelGap);
     EXPECT_EQ(panel.pos().y(), form.pos().y());
+    // It shows the help of the instruction being edited, in the language chosen.
+    for (int language : {1, 2}) {
+        dm->language.select(dm->lng, language);
+        form.prepare(*e);
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_TRUE(panel.helpText().contains(text(2075))) << panel.helpText().toStdString();
+        EXPECT_TRUE(panel.helpText().contains(dm->language.hint(core::TextId{2075}))) << panel.helpText().toStdString();
+    }
     form.reject(); // closing the dialog closes the panel
     EXPECT_FALSE(panel.isVisible());
+    // With nothing to say it is not shown, whatever the setting.
+    EXPECT_EQ(ladder::instructionHelp(dm->language, 0), QString());
+    form.show();
+    panel.showBeside(*dm, &form, QString());
+    EXPECT_FALSE(panel.isVisible());
+    form.reject();
 }
 
 } // namespace
@@ -551,13 +765,21 @@ TEST_F(InstructionEditorTest, VariableDialogWritesFormatWidthAndCounters)
 {
     TSCDKontak* e = element(80);
     ASSERT_TRUE(e);
-    ladder::Tfrm_mesdegisken form(*dm, [this](const ladder::TOprData& d) { return editing->InpBoxAc(d); });
+    ladder::Tfrm_mesdegisken form(*dm, prompts, [this](const ladder::TOprData& d) { return editing->InpBoxAc(d); });
     form.prepare(e->KId, 1, 2, 5);
     EXPECT_EQ(form.pages()->currentIndex(), 0);
     EXPECT_EQ(form.operand().Opr, "MI");
     EXPECT_EQ(form.operand().Oprid, 999);
     EXPECT_EQ(form.list()->count(), 4);
     EXPECT_EQ(form.digitsBefore()->maximum(), 9);
+
+    // OK on the defaults would store what the build refuses: nothing is stored.
+    prompts.expectMessage(text(3162));
+    form.accept();
+    form.offText()->setText("OFF");
+    prompts.expectMessage(text(3162)); // MI is no area of a bit text
+    form.accept();
+    EXPECT_EQ(ladder::MessageStore(*dm, e->KId).variableCount(), 0);
 
     // A text list on MW 6.
     form.pages()->setCurrentIndex(2);

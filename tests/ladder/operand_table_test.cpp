@@ -125,6 +125,26 @@ TEST_F(OperandTableTest, TypesRowsHeadersAndOnlineTables)
     EXPECT_EQ(page.rows().rowCount(), 0);
 }
 
+TEST_F(OperandTableTest, TypeDescriptionsFollowTheLanguage)
+{
+    ladder::OperandTablePage page(*dm, prompts);
+    core::OnlineValues values;
+    for (int language : {1, 2}) {
+        SCOPED_TRACE(language);
+        dm->language.select(dm->lng, language);
+        page.OprTabSetInit(values);
+        ASSERT_EQ(page.types().typeCount(), 11);
+        for (int row = 0; row < page.types().typeCount(); ++row) {
+            const auto& t = page.types().type(row);
+            const QString shown = page.types().data(page.types().index(row, 1), Qt::DisplayRole).toString();
+            EXPECT_EQ(shown, text(ladder::kOperandTypeTextBase + t.KEYID)) << t.OPRAD.toStdString();
+            EXPECT_FALSE(shown.isEmpty()) << t.OPRAD.toStdString();
+        }
+    }
+    // The English interface says it in English.
+    EXPECT_EQ(page.types().data(page.types().index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("Memory integer (32 bit)"));
+}
+
 TEST_F(OperandTableTest, EditRulesAndStoring)
 {
     ladder::OperandTablePage page(*dm, prompts);
