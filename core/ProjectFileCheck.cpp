@@ -148,9 +148,9 @@ public:
     {
         process_.setProgram(fileCheckProgram());
         process_.setArguments({QString::fromLatin1(kindArgument(kind))});
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QIODevice::WriteOnly);
+        // The checker writes nothing but a usage line; what it might say goes where ours goes.
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QIODevice::ReadWrite);
     }
     ~ChildCheck()
     {
