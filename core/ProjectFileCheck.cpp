@@ -159,12 +159,25 @@ public:
             process_.waitForFinished(5000);
         }
     }
-    ProjectFileProblem check(const QString& path, const QString& password, int timeoutMs)
+    // Gives the checker its file; the check runs from here on.
+    void send(const QString& path, const QString& password)
     {
-        if (!process_.waitForStarted(timeoutMs))
-            return ProjectFileProblem::Damaged;
+        if (sent_)
+            return;
+        sent_ = true;
+        if (!process_.waitForStarted(kFileCheckTimeoutMs)) {
+            // Every file is refused then; say why where a developer looks.
+            qWarning("Cannot start the file checker %s: %s", qPrintable(process_.program()),
+                     qPrintable(process_.errorString()));
+            return;
+        }
         process_.write(QFile::encodeName(path) + '\n' + password.toUtf8());
         process_.closeWriteChannel();
+    }
+    ProjectFileProblem result(int timeoutMs)
+    {
+        if (!sent_)
+            return ProjectFileProblem::Damaged;
         if (!process_.waitForFinished(timeoutMs)) {
             process_.kill();
             process_.waitForFinished(5000);
@@ -172,9 +185,15 @@ public:
         }
         return problemOfExit(process_);
     }
+    ProjectFileProblem check(const QString& path, const QString& password, int timeoutMs)
+    {
+        send(path, password);
+        return result(timeoutMs);
+    }
 
 private:
     QProcess process_;
+    bool sent_ = false;
 };
 
 } // namespace
@@ -272,10 +291,13 @@ CopyOutcome copyCheckedFile(const QString& path, const QString& target, const QS
         refused.result = CopyResult::Refused;
         return refused;
     }
-    // The checker's start overlaps the copy.
+    // The checker starts while the bytes are copied and checks the copy while its digest is
+    // taken; a copy that does not verify is never looked at again.
     ChildCheck child(kind);
+    options.copyWritten = [&](const QString& copy) { child.send(copy, password); };
     options.acceptCopy = [&](const QString& copy) {
-        *problem = child.check(copy, password, kFileCheckTimeoutMs);
+        child.send(copy, password);
+        *problem = child.result(kFileCheckTimeoutMs);
         return *problem == ProjectFileProblem::None;
     };
     return verifiedCopy(path, target, options);

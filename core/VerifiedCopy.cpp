@@ -172,6 +172,8 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
         outcome.error = QStringLiteral("Cannot copy %1 to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
         return outcome;
     }
+    if (options.copyWritten)
+        options.copyWritten(temporaryPath);
     outcome.copyDigest = MD5(temporaryPath);
     if (outcome.copyDigest != outcome.sourceDigest) {
         outcome.result = CopyResult::DigestMismatch;

@@ -47,6 +47,9 @@ struct CopyOptions {
     // copy, which the program edits).
     bool makeWritable = false;
     CopyBytes copyBytes;   // empty: a plain copy
+    // Told the temporary copy's path once all its bytes are written, while its digest is
+    // taken: a look at the copy may start here and finish in acceptCopy.
+    std::function<void(const QString& copy)> copyWritten;
     // Looks at the verified copy before it replaces the target; false keeps the target as
     // it was (Refused). Empty: every verified copy is taken.
     std::function<bool(const QString& copy)> acceptCopy;
