@@ -56,6 +56,24 @@ void BM_OpenCopyWithIntegrityCheck20MB(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCopyWithIntegrityCheck20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The whole open up to the project's first query: the checked copy, then the working copy
+// opened with its key as the program opens it.
+void BM_OpenCopyCheckAndKeyedOpen20MB(benchmark::State& state)
+{
+    Project& p = project();
+    core::CopyOptions options;
+    options.makeWritable = true;
+    options.dropJournals = true;
+    for (auto _ : state) {
+        core::ProjectFileProblem problem = core::ProjectFileProblem::None;
+        if (!core::copyCheckedProject(p.file, p.workingCopy, p.password, options, &problem).ok())
+            state.SkipWithError("the open's copy failed");
+        db::Database d = db::Database::open(p.workingCopy, p.password);
+        benchmark::DoNotOptimize(d.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")));
+    }
+}
+BENCHMARK(BM_OpenCopyCheckAndKeyedOpen20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The parts of the open's copy on their own: the check in the checker program, the same
 // check in this process, and the copy without it.
 void BM_ProjectCheckInChildOnly(benchmark::State& state)
