@@ -36,6 +36,29 @@ QList<SchemaObject> schemaObjects(db::Database& d)
     return out;
 }
 
+// What an index does, whatever words made it: its table, whether it is unique or partial,
+// and its key columns in order with their sort order and collation. Empty when the engine
+// does not know the index.
+QString indexShape(db::Database& d, const QString& name, const QString& table)
+{
+    QString shape;
+    db::Query list(d, QStringLiteral("PRAGMA index_list(\"%1\")").arg(QString(table).replace(u'"', QStringLiteral("\"\""))));
+    list.open();
+    for (const db::Row& r : list.rows())
+        if (r.value(1).toString() == name)
+            shape = QStringLiteral("%1 unique=%2 origin=%3 partial=%4:")
+                        .arg(table, r.value(2).toString(), r.value(3).toString(), r.value(4).toString());
+    if (shape.isEmpty())
+        return shape;
+    db::Query columns(d, QStringLiteral("PRAGMA index_xinfo(\"%1\")").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
+    columns.open();
+    for (const db::Row& r : columns.rows())
+        if (r.value(5).toInt() == 1)   // key columns; the row id follows them in every index
+            shape += QStringLiteral(" %1/%2/%3/%4").arg(r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                                                        r.value(4).toString());
+    return shape;
+}
+
 // The objects the program itself makes besides the project tables: the lookup indexes, the
 // layer's AutoInc bookkeeping and its triggers, the engine's own sqlite_sequence. Taken
 // from a project made in memory, so they are exactly what a file of this program holds.
@@ -48,9 +71,15 @@ const QHash<QString, SchemaObject>& ownObjects()
         QStringList projectNames;
         for (const schema::TableDef& t : schema::projectTables())
             projectNames << t.name;
-        for (const SchemaObject& o : schemaObjects(reference))
-            if (!(o.type == QLatin1String("table") && projectNames.contains(o.name)))
-                out.insert(o.name.toLower(), o);
+        for (SchemaObject o : schemaObjects(reference)) {
+            if (o.type == QLatin1String("table") && projectNames.contains(o.name))
+                continue;
+            // An index is told by what it does: the hardware window makes one of them with
+            // other words than the layer does.
+            if (o.type == QLatin1String("index"))
+                o.sql = indexShape(reference, o.name, o.table);
+            out.insert(o.name.toLower(), o);
+        }
         return out;
     }();
     return objects;
@@ -96,8 +125,10 @@ ProjectFileProblem schemaProblem(db::Database& d, FileKind kind)
             }
         }
         const auto own = ownObjects().constFind(o.name.toLower());
-        if (own == ownObjects().constEnd() || own->type != o.type || own->name != o.name || own->table != o.table ||
-            own->sql != o.sql)
+        if (own == ownObjects().constEnd() || own->type != o.type || own->name != o.name || own->table != o.table)
+            return ProjectFileProblem::NotAProject;
+        const QVariant sql = o.type == QLatin1String("index") ? QVariant(indexShape(d, o.name, o.table)) : o.sql;
+        if (own->sql != sql)
             return ProjectFileProblem::NotAProject;
     }
     if (kind == FileKind::Project) {

@@ -41,6 +41,16 @@ TEST_F(ProjectFileCheckTest, WhatTheProgramWritesPasses)
     EXPECT_EQ(core::checkFileInChild(home.file(QStringLiteral("sound-0")), password, FileKind::Subprogram),
               ProjectFileProblem::None);
 
+    // The index the hardware window adds to an older project, in its own words.
+    const QString rack = home.file(QStringLiteral("rack.vrp"));
+    {
+        db::Database d = db::Database::create(rack, password);
+        core::schema::createProjectTables(d);
+        d.exec(QStringLiteral("DROP INDEX ix_OPRDESCLISTE_OPR_USED"));
+        d.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_OPRDESCLISTE_OPR_USED ON OPRDESCLISTE (OPR, USED)"));
+    }
+    EXPECT_EQ(core::checkFileInChild(rack, password, FileKind::Project), ProjectFileProblem::None);
+
     // An older project, before the upgrades added their columns, and one upgraded since.
     const QString old = home.file(QStringLiteral("old.vrp"));
     {

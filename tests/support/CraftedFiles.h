@@ -50,6 +50,12 @@ inline std::vector<CraftedFile> craftedFiles()
              d.exec(QStringLiteral("CREATE INDEX ix_KontakLayout_KId ON KontakLayout (Kx)"));
          },
          P::NotAProject},
+        {"partial index under the program's name",
+         [](db::Database& d) {
+             d.exec(QStringLiteral("DROP INDEX ix_KontakLayout_KId"));
+             d.exec(QStringLiteral("CREATE INDEX ix_KontakLayout_KId ON KontakLayout (KId) WHERE KId > 0"));
+         },
+         P::NotAProject},
         {"table with a constraint of its own",
          [](db::Database& d) {
              writableSchema(d, QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TABLE \"KontakParList\" "
