@@ -14,11 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <unistd.h>
 #include <system_error>
 
 using core::TXT;
@@ -122,11 +124,23 @@ SubprogramFileRows readCheckedCopy(core::TDM1& dm, const QString& copy)
     return out;
 }
 
+// The private folders of imports that a kill stopped: only folders of this user with the
+// import's name, never through a link.
+void removeStaleImportFolders(const QString& databaseDir)
+{
+    static const QRegularExpression name(QStringLiteral("^\\.import-[A-Za-z0-9]{6}$"));
+    const uint uid = ::getuid();
+    for (const QFileInfo& f : QDir(databaseDir).entryInfoList({QStringLiteral(".import-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!f.isSymLink() && f.ownerId() == uid && name.match(f.fileName()).hasMatch())
+            QDir(f.absoluteFilePath()).removeRecursively();
+}
+
 } // namespace
 
 SubprogramFileRows readSubprogramFile(core::TDM1& dm, const QString& path)
 {
     using core::ProjectFileProblem;
+    removeStaleImportFolders(dm.product().databaseDir());
     QTemporaryDir folder(QDir(dm.product().databaseDir()).filePath(QStringLiteral(".import-XXXXXX")));
     if (!folder.isValid())
         throw SubprogramFileRefused(ProjectFileProblem::CopyFailed);

@@ -403,7 +403,12 @@ TEST_F(SubprogramExchangeTest, AJournalAndAWalBesideTheFileStayAsTheyAre)
     wal.close();
     const QMap<QString, QString> before = digests(home.path());
     const int layers = count(QStringLiteral("SELECT count(*) FROM Layerlist"));
+    // What an import stopped by a kill left in the product's folder goes with the next one.
+    const QString stale = QDir(dm->product().databaseDir()).filePath(QStringLiteral(".import-a1B2c3"));
+    ASSERT_TRUE(QDir().mkpath(stale));
+    QFile(stale + QStringLiteral("/import.vsr")).open(QIODevice::WriteOnly);
     importFrom(path, QStringLiteral("Copy"));
+    EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Layerlist")), layers + 1) << "the file itself is read";
     EXPECT_EQ(digests(home.path()).value(QStringLiteral("pump.vsr")), before.value(QStringLiteral("pump.vsr")));
     EXPECT_EQ(digests(home.path()).value(QStringLiteral("pump.vsr-journal")), before.value(QStringLiteral("pump.vsr-journal")));
