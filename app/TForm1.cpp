@@ -105,6 +105,7 @@ public:
     void hideProgress() override { form_.hideProgress(); }
     void selectFirstSubprogram() override { form_.selectFirstSubprogram(); }
     void refreshProperties() override { form_.loadProjectProperties(); }
+    void statusMessage(const QString& text) override { form_.MesajYaz(text); }
     void showHardwareConfiguration() override
     {
         if (form_.hooks.hardwareConfiguration)

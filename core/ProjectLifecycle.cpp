@@ -8,6 +8,7 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -157,6 +158,8 @@ ProjectLifecycle::OpenResult ProjectLifecycle::openFile(const QString& path)
         refuseOpen(path, problem);
         return OpenResult::NotAProject;
     }
+    // What a killed save to this file left beside it.
+    removeStaleTemporaries(copyTarget(path));
     CopyOptions options = copyOptions;
     options.makeWritable = true;   // the program edits the working copy
     // A journal left beside the old working copy by a crash belongs to it, not to the copy
@@ -276,6 +279,7 @@ bool ProjectLifecycle::copyToProjectFile(const QString& path)
     closeConnections();
     const CopyOutcome copy = verifiedCopy(dm_.product().workingCopyPath(), path, copyOptions);
     if (copy.ok()) {
+        reportOtherLinks(path, copy);
         prompts_.message(dm_.language.caption(TXT(445)));
         dm_.state().projectModified = false;
     } else {
@@ -328,6 +332,12 @@ bool ProjectLifecycle::ActSaveExecute()
     return copyToProjectFile(state.projectPath);
 }
 
+void ProjectLifecycle::reportOtherLinks(const QString& path, const CopyOutcome& copy)
+{
+    if (copy.ok() && copy.otherLinks > 0)
+        view_.statusMessage(dm_.language.caption(TXT(5026)).arg(QDir::toNativeSeparators(path)));
+}
+
 void ProjectLifecycle::saveFailed(const QString& reason)
 {
     QString text = dm_.language.caption(TXT(786));
@@ -376,6 +386,7 @@ ProjectLifecycle::ExportSave ProjectLifecycle::exportSaveStep()
     }
     closeConnections();
     const CopyOutcome copy = verifiedCopy(dm_.product().workingCopyPath(), state.projectPath, copyOptions);
+    reportOtherLinks(state.projectPath, copy);
     if (copy.ok())
         state.projectModified = false;
     else

@@ -33,6 +33,8 @@ public:
     virtual void showHardwareConfiguration() = 0;       // modal, after a new project
     // The properties panel reads the project's properties again (after every save).
     virtual void refreshProperties() {}
+    // A line for the status log.
+    virtual void statusMessage(const QString& text) { (void)text; }
 };
 
 // The base name: after the last "/" and before the last dot; empty when the last part of
@@ -93,6 +95,8 @@ private:
     void refuseOpen(const QString& path, ProjectFileProblem problem);
     // The editor rebuilt from the working copy; a database error is reported with 607.
     bool loadWorkingCopy();
+    // The status log says when the saved file had other names, which keep the previous project.
+    void reportOtherLinks(const QString& path, const CopyOutcome& copy);
     // Text 786 and, on a line of its own, what failed.
     void saveFailed(const QString& reason);
     // The recent list of the catalogue; a catalogue that cannot be written is reported.

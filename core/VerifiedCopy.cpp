@@ -68,38 +68,23 @@ QByteArray temporaryPrefix(const QString& target)
     return "." + QFile::encodeName(name) + ".";
 }
 
-// The verified copy's bytes written into the file itself, for a file with several hard
-// links: every name keeps naming the same file. True when the file then matches `digest`.
-bool writeInPlace(const QString& copy, const QString& target, const QString& digest, bool* touched)
+// The mode a new file gets from the umask, as open(2) would give it. The kernel tells the
+// umask without changing it; setting it to read it back is the fallback.
+mode_t newFileMode()
 {
-    *touched = false;
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY);
-    if (fd < 0)
-        return false;
-    *touched = true;
-    bool ok = true;
-    QByteArray buffer;
-    while (ok && !in.atEnd()) {
-        buffer = in.read(kChunk);
-        if (buffer.isEmpty() && in.error() != QFile::NoError) {
-            ok = false;
-            break;
-        }
-        qint64 done = 0;
-        while (ok && done < buffer.size()) {
-            const ssize_t n = ::write(fd, buffer.constData() + done, size_t(buffer.size() - done));
-            if (n <= 0)
-                ok = false;
-            else
-                done += n;
-        }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
     }
-    ok = ok && ::ftruncate(fd, in.size()) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok && MD5(target) == digest;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -165,6 +150,17 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
     }
     const QString temporaryPath = temporary.fileName();
     temporary.close();
+    // The mode bits themselves: Qt's view adds what the current user may do anyway. The
+    // temporary copy has its final mode from the start, so that one a kill leaves behind is
+    // a file like the target, not one nobody may read.
+    struct stat st {};
+    const bool exists = ::stat(QFile::encodeName(to).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    mode_t mode = exists ? mode_t(st.st_mode & 07777) : newFileMode();
+    if (options.makeWritable)
+        mode |= S_IWUSR;
+    // The copy is written through the owner's right to write; a read-only target gets its
+    // own mode back just before the rename.
+    ::chmod(QFile::encodeName(temporaryPath).constData(), mode | S_IRUSR | S_IWUSR);
     bool copied;
     if (options.copyBytes) {
         outcome.sourceDigest = MD5(from);
@@ -176,6 +172,8 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
         outcome.error = QStringLiteral("Cannot copy %1 to %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
         return outcome;
     }
+    if (options.copyWritten)
+        options.copyWritten(temporaryPath);
     outcome.copyDigest = MD5(temporaryPath);
     if (outcome.copyDigest != outcome.sourceDigest) {
         outcome.result = CopyResult::DigestMismatch;
@@ -190,33 +188,10 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
     if (options.dropJournals)
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(to + QLatin1String(suffix));
-    // The mode bits themselves: Qt's view adds what the current user may do anyway.
-    struct stat st {};
-    const bool exists = ::stat(QFile::encodeName(to).constData(), &st) == 0;
-    if (exists && S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        // A rename would split the links: the other names would keep the old bytes.
-        bool touched = false;
-        if (!writeInPlace(temporaryPath, to, outcome.sourceDigest, &touched)) {
-            if (touched) {
-                // The file may be half written: the verified copy stays, under a name that
-                // no later copy removes.
-                const QString kept = to + QStringLiteral(".saved");
-                QFile::remove(kept);
-                if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(kept).constData()) == 0)
-                    temporary.setAutoRemove(false);
-                outcome.error = QStringLiteral("Cannot write %1; the verified copy is kept as %2")
-                                    .arg(QDir::toNativeSeparators(to), QDir::toNativeSeparators(kept));
-            } else {
-                outcome.error = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(to));
-            }
-            return outcome;
-        }
-        outcome.result = CopyResult::Ok;
-        return outcome;
-    }
-    mode_t mode = exists ? (st.st_mode & 07777) : mode_t(0644);
-    if (options.makeWritable)
-        mode |= S_IWUSR;
+    // Every target is replaced by a rename, so a stop leaves it old or new and whole. A
+    // target with other hard links leaves them naming the previous file.
+    if (exists && st.st_nlink > 1)
+        outcome.otherLinks = int(st.st_nlink) - 1;
     ::chmod(QFile::encodeName(temporaryPath).constData(), mode);
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(to).constData()) != 0) {
         outcome.error = QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(to));

@@ -6,11 +6,14 @@
 // check, or a stop in the middle, leaves the target as it was.
 //
 // A target that is a symbolic link is resolved first: the file it names is replaced and the
-// link stays. A target with more than one hard link is not split: after the temporary copy
-// verified, its bytes are written into the file itself and checked again.
+// link stays. A target with more than one hard link is replaced the same way, so that its
+// name holds the new bytes whole; its other names keep the bytes it had before (the outcome
+// tells how many there were, so the caller can say so).
 //
-// Temporary copies left beside the target by an earlier copy that was stopped (a kill
-// during a save) are removed by the next copy to the same target. The temporary name is
+// The temporary copy has the target's mode (a new target: 0666 less the umask) from just
+// after its creation on, with the owner's right to read and write while it is written. Temporary copies left beside the target by an earlier copy that was stopped
+// (a kill during a save) are removed by the next copy to the same target, and by
+// removeStaleTemporaries where a file is opened. The temporary name is
 // ".<target name>.XXXXXX", the name shortened where the file system's limit needs it.
 
 #include <QString>
@@ -29,6 +32,8 @@ struct CopyOutcome {
     QString sourceDigest;
     QString copyDigest;
     QString error;   // what failed, for the status log
+    // Other names (hard links) the replaced target had; they keep the previous bytes.
+    int otherLinks = 0;
     bool ok() const { return result == CopyResult::Ok; }
 };
 
@@ -37,11 +42,14 @@ struct CopyOutcome {
 using CopyBytes = std::function<bool(const QString& from, const QString& temporary)>;
 
 struct CopyOptions {
-    // An existing target keeps its permissions and a new one is made readable and writable
-    // by its owner; with makeWritable the owner may write the copy in any case (the working
+    // An existing target keeps its permissions and a new one gets 0666 less the umask; with
+    // makeWritable the owner may write the copy in any case (the working
     // copy, which the program edits).
     bool makeWritable = false;
     CopyBytes copyBytes;   // empty: a plain copy
+    // Told the temporary copy's path once all its bytes are written, while its digest is
+    // taken: a look at the copy may start here and finish in acceptCopy.
+    std::function<void(const QString& copy)> copyWritten;
     // Looks at the verified copy before it replaces the target; false keeps the target as
     // it was (Refused). Empty: every verified copy is taken.
     std::function<bool(const QString& copy)> acceptCopy;
@@ -55,7 +63,8 @@ struct CopyOptions {
 QString copyTarget(const QString& to);
 // The temporary name a copy to `target` uses, with "XXXXXX" where the random part goes.
 QString temporaryTemplate(const QString& target);
-// Removes the temporary copies an earlier, stopped copy to `target` left beside it.
+// Removes the temporary copies an earlier, stopped copy to `target` left beside it: only
+// regular files of this user named like them; symbolic links are neither followed nor removed.
 void removeStaleTemporaries(const QString& target);
 
 CopyOutcome verifiedCopy(const QString& from, const QString& to, const CopyOptions& options = {});

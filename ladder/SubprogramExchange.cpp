@@ -14,10 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <unistd.h>
 #include <system_error>
 
 using core::TXT;
@@ -90,14 +93,12 @@ void writeSubprogramFile(core::TDM1& dm, int keyId, const QString& path)
     }
 }
 
-SubprogramFileRows readSubprogramFile(core::TDM1& dm, const QString& path)
+namespace {
+
+// The rows of a copy the checker has passed.
+SubprogramFileRows readCheckedCopy(core::TDM1& dm, const QString& copy)
 {
-    struct Disconnect {
-        core::TDM1& dm;
-        ~Disconnect() { dm.disconnectSubprogramFile(); }
-    } disconnect{dm};
-    dm.connectSubprogramFile(path);
-    // The engine names what is missing: a table, or a column of one.
+    dm.connectSubprogramFile(copy);
     db::Query layout(dm.dsub, QStringLiteral("SELECT %1 FROM KontakLayout ORDER BY rowid").arg(kElementColumns.join(u',')));
     layout.open();
     db::Query parameters(dm.dsub,
@@ -121,6 +122,48 @@ SubprogramFileRows readSubprogramFile(core::TDM1& dm, const QString& path)
         out.elements.push_back(std::move(e));
     }
     return out;
+}
+
+// The private folders of imports that a kill stopped: only folders of this user with the
+// import's name, never through a link.
+void removeStaleImportFolders(const QString& databaseDir)
+{
+    static const QRegularExpression name(QStringLiteral("^\\.import-[A-Za-z0-9]{6}$"));
+    const uint uid = ::getuid();
+    for (const QFileInfo& f : QDir(databaseDir).entryInfoList({QStringLiteral(".import-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!f.isSymLink() && f.ownerId() == uid && name.match(f.fileName()).hasMatch())
+            QDir(f.absoluteFilePath()).removeRecursively();
+}
+
+} // namespace
+
+SubprogramFileRows readSubprogramFile(core::TDM1& dm, const QString& path)
+{
+    using core::ProjectFileProblem;
+    removeStaleImportFolders(dm.product().databaseDir());
+    QTemporaryDir folder(QDir(dm.product().databaseDir()).filePath(QStringLiteral(".import-XXXXXX")));
+    if (!folder.isValid())
+        throw SubprogramFileRefused(ProjectFileProblem::CopyFailed);
+    const QString copy = folder.filePath(QStringLiteral("import.vsr"));
+    ProjectFileProblem problem = ProjectFileProblem::None;
+    const core::CopyOutcome copied =
+        core::copyCheckedFile(path, copy, dm.projectPassword(), core::FileKind::Subprogram, {}, &problem);
+    if (!copied.ok()) {
+        switch (copied.result) {
+        case core::CopyResult::Refused: throw SubprogramFileRefused(problem);
+        case core::CopyResult::DigestMismatch: throw SubprogramFileRefused(ProjectFileProblem::DigestMismatch);
+        default: throw SubprogramFileRefused(ProjectFileProblem::CopyFailed);
+        }
+    }
+    struct Disconnect {
+        core::TDM1& dm;
+        ~Disconnect() { dm.disconnectSubprogramFile(); }
+    } disconnect{dm};
+    try {
+        return readCheckedCopy(dm, copy);
+    } catch (const db::Error&) {
+        throw SubprogramFileRefused(ProjectFileProblem::Damaged);
+    }
 }
 
 int appendSubprogramRows(core::TDM1& dm, int keyId, const SubprogramFileRows& rows)
@@ -227,8 +270,8 @@ void SubprogramExchange::ACTImportExecute()
     SubprogramFileRows rows;
     try {
         rows = readSubprogramFile(dm_, path);
-    } catch (const db::Error& e) {
-        prompts_.message(e.message(), platform::Prompts::Icon::Error);
+    } catch (const SubprogramFileRefused& refused) {
+        prompts_.message(core::cannotOpenMessage(dm_.language, path, refused.problem), platform::Prompts::Icon::Error);
         return;
     }
 

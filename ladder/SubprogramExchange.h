@@ -7,8 +7,12 @@
 // subprogram had in the exporting project. Labels, operand descriptions, instruction texts
 // and message variables are not part of it.
 
+#include "core/ProjectFileCheck.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <stdexcept>
 
 #include <vector>
 
@@ -43,9 +47,18 @@ struct SubprogramFileRows {
 // when complete; an existing file at `path` stays as it was on any failure. Throws db::Error.
 void writeSubprogramFile(core::TDM1& dm, int keyId, const QString& path);
 
-// Reads a subprogram file whole through dsub: the password, both tables and the columns the
-// import copies are checked here. Throws db::Error (the engine's message) for a file that is
-// not a subprogram file of this kind.
+// A subprogram file that cannot be read, and why (cannotOpenMessage tells the user).
+class SubprogramFileRefused : public std::runtime_error {
+public:
+    explicit SubprogramFileRefused(core::ProjectFileProblem p) : std::runtime_error("subprogram file refused"), problem(p) {}
+    core::ProjectFileProblem problem;
+};
+
+// Reads a subprogram file whole, as the project open reads a project: the file is copied
+// into a private folder of the product's Database folder, the checker looks at the verified
+// copy (the password, the schema objects, both tables and the columns the import copies,
+// the integrity), and only then is the copy read through dsub. The chosen file and what lies
+// beside it (a -journal or -wal) are only read. Throws SubprogramFileRefused.
 SubprogramFileRows readSubprogramFile(core::TDM1& dm, const QString& path);
 
 // Appends the rows as elements of subprogram `keyId`: new KIds, the parameter rows pointed

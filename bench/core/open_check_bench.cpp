@@ -1,5 +1,6 @@
 // Opening a 20 MB project: the verified copy into the working copy with the project check
-// (tables and the engine's quick check), against cp plus md5sum of the same file.
+// (the checker program on the temporary copy: schema objects, tables and the engine's
+// integrity check), against its floor: 4 x (cp plus md5sum of both files).
 
 #include "core/ProjectFileCheck.h"
 #include "core/ProjectSchema.h"
@@ -40,7 +41,7 @@ Project& project()
     return p;
 }
 
-void BM_OpenCopyWithQuickCheck20MB(benchmark::State& state)
+void BM_OpenCopyWithIntegrityCheck20MB(benchmark::State& state)
 {
     Project& p = project();
     core::CopyOptions options;
@@ -53,17 +54,45 @@ void BM_OpenCopyWithQuickCheck20MB(benchmark::State& state)
     }
     state.counters["MB"] = double(QFileInfo(p.file).size()) / (1 << 20);
 }
-BENCHMARK(BM_OpenCopyWithQuickCheck20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenCopyWithIntegrityCheck20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The two parts of the open's copy on their own: the check, and the copy without it.
-void BM_ProjectCheckOnly(benchmark::State& state)
+// The whole open up to the project's first query: the checked copy, then the working copy
+// opened with its key as the program opens it.
+void BM_OpenCopyCheckAndKeyedOpen20MB(benchmark::State& state)
+{
+    Project& p = project();
+    core::CopyOptions options;
+    options.makeWritable = true;
+    options.dropJournals = true;
+    for (auto _ : state) {
+        core::ProjectFileProblem problem = core::ProjectFileProblem::None;
+        if (!core::copyCheckedProject(p.file, p.workingCopy, p.password, options, &problem).ok())
+            state.SkipWithError("the open's copy failed");
+        db::Database d = db::Database::open(p.workingCopy, p.password);
+        benchmark::DoNotOptimize(d.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")));
+    }
+}
+BENCHMARK(BM_OpenCopyCheckAndKeyedOpen20MB)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The parts of the open's copy on their own: the check in the checker program, the same
+// check in this process, and the copy without it.
+void BM_ProjectCheckInChildOnly(benchmark::State& state)
 {
     Project& p = project();
     for (auto _ : state)
-        if (core::checkProjectFile(p.file, p.password, true) != core::ProjectFileProblem::None)
+        if (core::checkFileInChild(p.file, p.password, core::FileKind::Project) != core::ProjectFileProblem::None)
             state.SkipWithError("the check failed");
 }
-BENCHMARK(BM_ProjectCheckOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProjectCheckInChildOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ProjectCheckInProcessOnly(benchmark::State& state)
+{
+    Project& p = project();
+    for (auto _ : state)
+        if (core::checkProjectFile(p.file, p.password) != core::ProjectFileProblem::None)
+            state.SkipWithError("the check failed");
+}
+BENCHMARK(BM_ProjectCheckInProcessOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ProjectCopyOnly(benchmark::State& state)
 {
@@ -74,15 +103,17 @@ void BM_ProjectCopyOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ProjectCopyOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_CpAndMd5sumOfTheProject(benchmark::State& state)
+// The floor: the open may take four times this.
+void BM_CpAndMd5sumOfBothFiles(benchmark::State& state)
 {
     Project& p = project();
-    const QByteArray command = QStringLiteral("cp '%1' '%2' && md5sum '%2' > /dev/null").arg(p.file, p.workingCopy).toUtf8();
+    const QByteArray command =
+        QStringLiteral("cp '%1' '%2' && md5sum '%1' '%2' > /dev/null").arg(p.file, p.workingCopy).toUtf8();
     for (auto _ : state) {
         if (std::system(command.constData()) != 0)
             state.SkipWithError("cp or md5sum failed");
     }
 }
-BENCHMARK(BM_CpAndMd5sumOfTheProject)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CpAndMd5sumOfBothFiles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

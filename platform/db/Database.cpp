@@ -461,6 +461,14 @@ bool Row::asBool(const QString& column) const { return toBool(value(column)); }
 QByteArray Row::asBlob(const QString& column) const { return value(column).toByteArray(); }
 QDateTime Row::asDateTime(const QString& column) const { return parseDateTime(value(column)); }
 
+QString createTableStatement(const QString& name, const QList<Column>& cols)
+{
+    QStringList defs;
+    for (const Column& c : cols)
+        defs << quoted(c.name) + QLatin1Char(' ') + declaredType(c);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", ")));
+}
+
 // ---- Database -------------------------------------------------------------------------
 
 Database Database::open(const QString& path, const QString& password) { return openFile(path, password, false); }
@@ -657,11 +665,8 @@ void Database::createTable(const QString& name, const QList<Column>& cols)
     auto h = requireHandle(handle_);
     if (cols.isEmpty())
         throw Error(QStringLiteral("Table %1 needs at least one column").arg(name), path());
-    QStringList defs;
-    for (const Column& c : cols)
-        defs << quoted(c.name) + QLatin1Char(' ') + declaredType(c);
     Transaction tx(*this);
-    run(h, QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(name), defs.join(QStringLiteral(", "))));
+    run(h, createTableStatement(name, cols));
     for (const Column& c : cols)
         if (c.type == ColumnType::AutoInc && !c.key)
             addAutoIncTrigger(h, name, c.name);

@@ -53,6 +53,10 @@ struct Column {
     bool key = false;    // AutoInc only: the column is the table's key (alias of the row id)
 };
 
+// The statement createTable runs for a table of these columns, as the engine then keeps it
+// in the schema (a column added later is appended to it in the same form).
+QString createTableStatement(const QString& name, const QList<Column>& columns);
+
 // Parses a type as the shipped data files and the schema write it: "Integer", "AutoInc",
 // "Text(20)", "Float", "Logical", "Memo", "Blob", "DateTime". Throws Error on anything else.
 Column parseColumn(const QString& name, const QString& typeText);

@@ -1,5 +1,6 @@
 // The project commands through the main window: new, save, open from the recent list.
 
+#include "CraftedFiles.h"
 #include "WindowFixture.h"
 #include "app/TForm1.h"
 #include "core/RecentList.h"
@@ -18,6 +19,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+
+#include <unistd.h>
 
 #include <functional>
 #include <QTabWidget>
@@ -180,6 +185,71 @@ TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
     EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
     EXPECT_EQ(form->windowTitle(), text(217) + good);
     EXPECT_EQ(fileBytes(good), goodBytes);
+}
+
+// Keyed files with something in their schema that the program does not make, through the
+// open command: each is refused with the one message, nothing in its folder or the
+// product's changes, and the last work comes back through "reopen the working copy".
+TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
+{
+    const QString good = home.file(QStringLiteral("Good.vrp"));
+    prompts.expectSaveFile(good);
+    form->ActYeniProjeExecute();
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    const auto digests = [](const QString& folder) {
+        QMap<QString, QString> out;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            out.insert(f.fileName(), core::MD5(f.filePath()));
+        return out;
+    };
+    const QString folder = home.file(QStringLiteral("from-elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const testsupport::CraftedFile& c : testsupport::craftedFiles()) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        testsupport::writeCraftedFile(path, dm->projectPassword(), core::FileKind::Project, c);
+        const QMap<QString, QString> before = digests(folder);
+        const QMap<QString, QString> productBefore = digests(product.databaseDir());
+        prompts.expectOpenFile(path);
+        prompts.expectMessage(path, Prompts::Icon::Error);
+        form->frame().Projeac1->trigger();
+        EXPECT_EQ(prompts.shown().last(), core::cannotOpenMessage(dm->language, path, c.problem));
+        EXPECT_EQ(digests(folder), before) << "the chosen file and its neighbours are only read";
+        EXPECT_EQ(digests(product.databaseDir()), productBefore) << "the working copy is kept";
+        EXPECT_FALSE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+        EXPECT_TRUE(state.projectPath.isEmpty());
+    }
+    form->Sonallanprojeyia1Click();
+    EXPECT_TRUE(form->frame().AdvOfficePager1->isTabEnabled(MainFrame::EditorPage));
+    EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 1);
+}
+
+// A save to a file with another hard link: the saved name holds the new project, the other
+// name the previous one, and the status log says so.
+TEST_F(LifecycleWindowTest, ASaveToAHardLinkedFileSaysTheOtherNamesKeepTheOldProject)
+{
+    const QString path = home.file(QStringLiteral("Linked.vrp"));
+    prompts.expectSaveFile(path);
+    form->ActYeniProjeExecute();
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    const QString other = home.file(QStringLiteral("Other-name.vrp"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray previous = fileBytes(path);
+    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    EXPECT_EQ(fileBytes(other), previous);
+    EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
+    const QString log = form->frame().Memo1->toPlainText();
+    EXPECT_TRUE(log.contains(text(5026).arg(path))) << log.toStdString();
+
+    // Saved again, the file has no other name: nothing more is said.
+    prompts.expectMessage(text(445));
+    form->ActSaveExecute();
+    EXPECT_EQ(form->frame().Memo1->toPlainText().count(text(5026).arg(path)), 1);
 }
 
 TEST_F(LifecycleWindowTest, RecentListOpenOfAChangedCopyReportsOnce)

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 using core::ProjectLifecycle;
 using platform::Prompts;
@@ -301,6 +304,39 @@ TEST_F(LifecycleTest, AJournalLeftByACrashDoesNotReachTheOpenedProject)
     EXPECT_EQ(elements(), 2);
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
     EXPECT_EQ(core::MD5(path), core::MD5(workingCopy)) << "nothing was rolled into the copy";
+}
+
+// What a killed save left beside a project file goes when the file is opened (a save-as
+// target may never be saved again); only temporaries of this user, never a link's target.
+TEST_F(LifecycleTest, TheOpenRemovesWhatAKilledSaveLeftBesideTheFile)
+{
+    const QString path = home.file(QStringLiteral("kept.vrp"));
+    newProject(path);
+    prompts.expectMessage(text(445));
+    ASSERT_TRUE(life->ActSaveExecute());
+    const auto make = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(home.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString leftover = make(QStringLiteral(".kept.vrp.a1B2c3"), QByteArray(5000, 'x'));
+    const QString notes = make(QStringLiteral(".kept.vrp.notes"), "keep");
+    const QString linkTarget = make(QStringLiteral("linked-target"), "keep");
+    const QString link = home.file(QStringLiteral(".kept.vrp.Q1w2E3"));
+    ASSERT_TRUE(QFile::link(linkTarget, link));
+    const QString foreign = make(QStringLiteral(".kept.vrp.z9Y8x7"), "another user's");
+    const bool otherOwner = ::geteuid() == 0 && ::chown(QFile::encodeName(foreign).constData(), 4242, 4242) == 0;
+
+    prompts.expectOpenFile(path);
+    life->ActProjeAcExecute();
+    ASSERT_TRUE(view.loaded);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(notes));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytes(linkTarget), QByteArray("keep"));
+    if (otherOwner)
+        EXPECT_TRUE(QFileInfo::exists(foreign));
 }
 
 TEST_F(LifecycleTest, DatabaseFaultsAreReportedAndChangeNoFile)

@@ -140,11 +140,14 @@ TEST_F(SingleInstanceTest, LockFilesLeftBehindNeverBlockAStart)
 TEST_F(SingleInstanceTest, ALockHeldByAnotherProcessRefuses)
 {
     QDir().mkpath(home.file(QStringLiteral("Database")));
-    // Another program holds the kernel lock on the file, whatever the file says.
+    // Another program holds the kernel lock on the file, whatever the file says. The holder
+    // takes the lock on a descriptor of its own and then becomes the sleep, without a fork,
+    // so the lock ends with the process the test kills.
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), QStringLiteral("-o"), lockPath(), QStringLiteral("sleep"), QStringLiteral("30")});
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>\"$1\"; flock -x 9; exec sleep 30"),
+                                        QStringLiteral("sh"), lockPath()});
     ASSERT_TRUE(holder.waitForStarted());
-    // The flock tool has the lock once a try of ours fails; give it a moment to take it.
+    // The holder has the lock once a try of ours fails; give it a moment to take it.
     bool refused = false;
     for (int i = 0; i < 100 && !refused; ++i) {
         const int fd = ::open(QFile::encodeName(lockPath()).constData(), O_RDWR);

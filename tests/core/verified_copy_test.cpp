@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSet>
+
+#include <algorithm>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -101,6 +105,18 @@ TEST_F(VerifiedCopyTest, PermissionsOfTheTarget)
     options.makeWritable = true;
     ASSERT_TRUE(core::verifiedCopy(to, working, options).ok());
     EXPECT_TRUE(QFile::permissions(working) & QFile::WriteOwner);
+
+    // A new file gets what the umask leaves of 0666, as any new file of the user would.
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        const mode_t before = ::umask(mask);
+        const QString fresh = home.file(QStringLiteral("fresh-%1.vrp").arg(mask, 0, 8));
+        const bool ok = core::verifiedCopy(from, fresh).ok();
+        ::umask(before);
+        ASSERT_TRUE(ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 TEST_F(VerifiedCopyTest, FolderThatCannotBeWrittenLeavesEverything)
@@ -126,18 +142,22 @@ TEST_F(VerifiedCopyTest, LinksKeepNamingTheFileThatWasSaved)
     EXPECT_EQ(read(real), QByteArray("new bytes of the project"));
     EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".plant-link*")}, QDir::Files | QDir::Hidden).isEmpty());
 
-    // A hard link: both names still name one file, which holds the new bytes.
+    // A hard link: the saved name gets a file of its own with the new bytes, whole; the
+    // other name keeps the previous project, and the outcome says there was one.
     const QString second = home.file(QStringLiteral("second.vrp"));
     ASSERT_EQ(::link(QFile::encodeName(real).constData(), QFile::encodeName(second).constData()), 0);
     write(QStringLiteral("temp.pet"), "third version");
-    const core::CopyOutcome o = core::verifiedCopy(from, second);
+    core::CopyOutcome o = core::verifiedCopy(from, second);
     ASSERT_TRUE(o.ok()) << o.error.toStdString();
+    EXPECT_EQ(o.otherLinks, 1);
     EXPECT_EQ(read(second), QByteArray("third version"));
-    EXPECT_EQ(read(real), QByteArray("third version"));
+    EXPECT_EQ(read(real), QByteArray("new bytes of the project"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
-    EXPECT_EQ(st.st_nlink, nlink_t(2));
+    EXPECT_EQ(st.st_nlink, nlink_t(1));
     EXPECT_TRUE(QDir(home.file(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden).size() == 1);
+    o = core::verifiedCopy(from, second);
+    EXPECT_EQ(o.otherLinks, 0) << "a file of its own now";
 
     // A link to a file not there yet makes the file where it points.
     const QString dangling = home.file(QStringLiteral("to-new.vrp"));
@@ -212,4 +232,79 @@ TEST_F(VerifiedCopyTest, KilledSavesNeverLeaveAMixedFile)
         EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral(".plant.vrp.*")}, QDir::Files | QDir::Hidden).isEmpty())
             << "the next save removes the stale temporary copies";
     }
+}
+
+// A save to a file with a second hard link, killed at random moments and at byte counts
+// through the write of its copy: the saved name holds the old or the new project whole, the
+// other name always the old one, and what the kill left beside them has the file's mode.
+TEST_F(VerifiedCopyTest, KilledSavesToAHardLinkedFileLeaveItOldOrNew)
+{
+    QByteArray oldBytes(2 * 1024 * 1024 + 123, 'o'), newBytes(2 * 1024 * 1024 + 77, 'n');
+    for (int i = 0; i < oldBytes.size(); i += 1000)
+        oldBytes[i] = char(i / 1000);
+    const QString source = write(QStringLiteral("temp.pet"), newBytes);
+    const QString other = write(QStringLiteral("other-name.vrp"), oldBytes);
+    ::chmod(QFile::encodeName(other).constData(), 0640);
+    const QString target = home.file(QStringLiteral("plant.vrp"));
+    const QString oldDigest = core::MD5(other), newDigest = core::MD5(source);
+    const auto linkTarget = [&] {
+        QFile::remove(target);
+        ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(target).constData()), 0);
+    };
+    // How long one save takes here, so that the random kills fall inside it.
+    linkTarget();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(core::verifiedCopy(source, target).ok());
+    const qint64 saveMicros = std::max<qint64>(timer.nsecsElapsed() / 1000, 2000);
+
+    // Kill points: random moments, then byte counts through the copy's write.
+    std::vector<std::pair<qint64, qint64>> kills;   // (delay in microseconds, byte count), -1 unused
+    QRandomGenerator random(20270105);
+    for (int i = 0; i < 24; ++i)
+        kills.push_back({random.bounded(qint64(saveMicros * 12 / 10)), -1});
+    for (qint64 bytes : {qint64(0), qint64(1), qint64(4096), qint64(1 << 20), qint64(newBytes.size() - 1),
+                         qint64(newBytes.size())})
+        kills.push_back({-1, bytes});
+    int oldSeen = 0, newSeen = 0;
+    for (const auto& [delay, bytes] : kills) {
+        SCOPED_TRACE(QStringLiteral("delay %1 us, bytes %2").arg(delay).arg(bytes).toStdString());
+        linkTarget();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            core::CopyOptions options;
+            if (bytes >= 0)
+                options.copyBytes = [bytes](const QString& from, const QString& temporary) {
+                    QFile in(from), out(temporary);
+                    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+                        return false;
+                    const QByteArray all = in.readAll();
+                    out.write(all.left(bytes));
+                    out.flush();
+                    ::kill(::getpid(), SIGKILL);
+                    return out.write(all.mid(bytes)) == all.size() - bytes;
+                };
+            core::verifiedCopy(source, target, options);
+            ::_exit(0);
+        }
+        if (delay >= 0) {
+            ::usleep(useconds_t(delay));
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QString digest = core::MD5(target);
+        EXPECT_TRUE(digest == oldDigest || digest == newDigest) << "a mixed project file";
+        (digest == oldDigest ? oldSeen : newSeen)++;
+        EXPECT_EQ(core::MD5(other), oldDigest) << "the other name keeps the previous project";
+        for (const QFileInfo& left : QDir(home.path()).entryInfoList({QStringLiteral(".plant.vrp.*")}, QDir::Files | QDir::Hidden)) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(left.filePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, mode_t(0640)) << left.fileName().toStdString();
+        }
+        core::removeStaleTemporaries(target);
+    }
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen + oldSeen, 0);
 }

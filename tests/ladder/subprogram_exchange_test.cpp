@@ -8,8 +8,15 @@
 #include "ladder/SubprogramExchange.h"
 #include "platform/clock/Clock.h"
 
+#include "CraftedFiles.h"
+#include "core/VerifiedCopy.h"
+
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using ladder::LadderEditor;
 using ladder::SubprogramExchange;
@@ -281,15 +288,27 @@ TEST_F(SubprogramExchangeTest, FilesThatAreNotSubprogramFilesAddNothing)
     }
     const int layers = count(QStringLiteral("SELECT count(*) FROM Layerlist"));
     const int elements = count(QStringLiteral("SELECT count(*) FROM KontakLayout"));
-    for (const QString& path : {noPars, wrongKey, foreign}) {
+    // A folder and a FIFO that exist are no files: neither is opened.
+    const QString folder = home.file(QStringLiteral("folder.vsr"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = home.file(QStringLiteral("fifo.vsr"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::pair<QString, core::ProjectFileProblem> cases[] = {
+        {noPars, core::ProjectFileProblem::NotAProject},   {wrongKey, core::ProjectFileProblem::NotAProject},
+        {foreign, core::ProjectFileProblem::NotAProject},  {folder, core::ProjectFileProblem::Unreadable},
+        {fifo, core::ProjectFileProblem::Unreadable},      {home.file(QStringLiteral("none.vsr")), core::ProjectFileProblem::Unreadable},
+    };
+    for (const auto& [path, problem] : cases) {
+        SCOPED_TRACE(path.toStdString());
         prompts.expectOpenFile(path);
         prompts.expectMessage(QString(), platform::Prompts::Icon::Error);
         exchange->ACTImportExecute();
+        EXPECT_EQ(prompts.shown().last(), core::cannotOpenMessage(dm->language, path, problem));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Layerlist")), layers) << path.toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakLayout")), elements);
         EXPECT_EQ(view.layerCount(), 3);
     }
-    EXPECT_TRUE(prompts.shown().filter(QStringLiteral("KontakParList")).size() == 1);
+    EXPECT_TRUE(prompts.shown().filter(QStringLiteral("KontakParList")).isEmpty()) << "no engine text";
 
     // No name: nothing added either.
     const QString path = exportTo(QStringLiteral("pump.vsr"));
@@ -325,4 +344,74 @@ TEST_F(SubprogramExchangeTest, ASaveStepThatDoesNotVerifyShows786AndWritesNoFile
     prompts.expectMessage(text(515));
     exchange->ACTImportExecute();
     state.onlineLink = false;
+}
+
+namespace {
+
+// Every file of a folder by its digest.
+QMap<QString, QString> digests(const QString& folder)
+{
+    QMap<QString, QString> out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        out.insert(f.fileName(), core::MD5(f.filePath()));
+    return out;
+}
+
+} // namespace
+
+TEST_F(SubprogramExchangeTest, CraftedFilesAreRefusedWithTheOneMessageAndChangeNothing)
+{
+    const QString password = dm->projectPassword();
+    const QString workingCopy = dm->product().workingCopyPath();
+    const int layers = count(QStringLiteral("SELECT count(*) FROM Layerlist"));
+    const int elements = count(QStringLiteral("SELECT count(*) FROM KontakLayout"));
+    for (const testsupport::CraftedFile& c : testsupport::craftedFiles()) {
+        SCOPED_TRACE(c.name);
+        const QString path = home.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vsr");
+        testsupport::writeCraftedFile(path, password, core::FileKind::Subprogram, c);
+        const QMap<QString, QString> before = digests(home.path());
+        const QMap<QString, QString> productBefore = digests(dm->product().databaseDir());
+        prompts.expectOpenFile(path);
+        prompts.expectMessage(QString(), platform::Prompts::Icon::Error);
+        exchange->ACTImportExecute();
+        EXPECT_EQ(prompts.shown().last(), core::cannotOpenMessage(dm->language, path, c.problem));
+        EXPECT_EQ(digests(home.path()), before) << "the chosen file and its neighbours are only read";
+        EXPECT_EQ(digests(dm->product().databaseDir()), productBefore) << "the working copy is unchanged";
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Layerlist")), layers);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakLayout")), elements);
+    }
+    EXPECT_TRUE(QDir(dm->product().databaseDir()).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    // The work is there to reopen, whole.
+    state.projectModified = false;
+    lifecycle->Sonallanprojeyia1Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM KontakLayout")), elements);
+    EXPECT_EQ(view.layerCount(), 2 + 1);
+}
+
+TEST_F(SubprogramExchangeTest, AJournalAndAWalBesideTheFileStayAsTheyAre)
+{
+    const QString path = exportTo(QStringLiteral("pump.vsr"));
+    // What a program that was writing the file left beside it: a journal that looks hot and
+    // a log, which a normal open would roll into the file or delete.
+    QFile journal(path + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(4088, '\x01'));
+    journal.close();
+    QFile wal(path + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+    wal.write(QByteArray("\x37\x7f\x06\x82", 4) + QByteArray(4092, '\x02'));
+    wal.close();
+    const QMap<QString, QString> before = digests(home.path());
+    const int layers = count(QStringLiteral("SELECT count(*) FROM Layerlist"));
+    // What an import stopped by a kill left in the product's folder goes with the next one.
+    const QString stale = QDir(dm->product().databaseDir()).filePath(QStringLiteral(".import-a1B2c3"));
+    ASSERT_TRUE(QDir().mkpath(stale));
+    QFile(stale + QStringLiteral("/import.vsr")).open(QIODevice::WriteOnly);
+    importFrom(path, QStringLiteral("Copy"));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Layerlist")), layers + 1) << "the file itself is read";
+    EXPECT_EQ(digests(home.path()).value(QStringLiteral("pump.vsr")), before.value(QStringLiteral("pump.vsr")));
+    EXPECT_EQ(digests(home.path()).value(QStringLiteral("pump.vsr-journal")), before.value(QStringLiteral("pump.vsr-journal")));
+    EXPECT_EQ(digests(home.path()).value(QStringLiteral("pump.vsr-wal")), before.value(QStringLiteral("pump.vsr-wal")));
+    EXPECT_EQ(before.size(), digests(home.path()).size());
 }
