@@ -4,8 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,6 +88,42 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+// A temporary file of the template's name (its XXXXXX replaced), made exclusively with the
+// given mode, so no moment exists in which it has another; removed again unless kept.
+struct TemporaryCopy {
+    QString path;
+
+    TemporaryCopy(const QString& pattern, mode_t mode)
+    {
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const QString stem = pattern.left(pattern.size() - 6);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QString name = stem;
+            for (int i = 0; i < 6; ++i)
+                name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return;
+            }
+            // The umask may have taken bits the target has.
+            ::fchmod(fd, mode);
+            ::close(fd);
+            path = name;
+            return;
+        }
+    }
+    ~TemporaryCopy()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
+    void keep() { path.clear(); }
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+};
+
 } // namespace
 
 QString copyTarget(const QString& to)
@@ -143,16 +180,9 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
     const QString to = copyTarget(requested);
     const QFileInfo target(to);
     removeStaleTemporaries(to);
-    QTemporaryFile temporary(temporaryTemplate(to));
-    if (!temporary.open()) {
-        outcome.error = QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath()));
-        return outcome;
-    }
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
     // The mode bits themselves: Qt's view adds what the current user may do anyway. The
-    // temporary copy has its final mode from the start, so that one a kill leaves behind is
-    // a file like the target, not one nobody may read.
+    // temporary copy has its final mode from its creation on, so that one a kill leaves
+    // behind is a file like the target, not one nobody may read.
     struct stat st {};
     const bool exists = ::stat(QFile::encodeName(to).constData(), &st) == 0 && S_ISREG(st.st_mode);
     mode_t mode = exists ? mode_t(st.st_mode & 07777) : newFileMode();
@@ -160,7 +190,12 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
         mode |= S_IWUSR;
     // The copy is written through the owner's right to write; a read-only target gets its
     // own mode back just before the rename.
-    ::chmod(QFile::encodeName(temporaryPath).constData(), mode | S_IRUSR | S_IWUSR);
+    TemporaryCopy temporary(temporaryTemplate(to), mode | S_IRUSR | S_IWUSR);
+    if (temporary.path.isEmpty()) {
+        outcome.error = QStringLiteral("Cannot write in %1").arg(QDir::toNativeSeparators(target.absolutePath()));
+        return outcome;
+    }
+    const QString temporaryPath = temporary.path;
     bool copied;
     if (options.copyBytes) {
         outcome.sourceDigest = MD5(from);
@@ -197,7 +232,7 @@ CopyOutcome verifiedCopy(const QString& from, const QString& requested, const Co
         outcome.error = QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(to));
         return outcome;
     }
-    temporary.setAutoRemove(false);
+    temporary.keep();
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
