@@ -1,7 +1,7 @@
 // A build that stops with errors leaves the build-error page in front, whatever the command
 // that built wrote to the status log afterwards: download, checksum compare and simulation.
 
-#include "FakePlcProcess.h"
+#include "StandInLink.h"
 #include "WindowFixture.h"
 #include "app/PlcToolBar.h"
 #include "compiler/BuildErrorGrid.h"
@@ -54,21 +54,8 @@ protected:
     void connectTo(int revision)
     {
         ASSERT_TRUE(fake.start({QStringLiteral("--revision"), QString::number(revision)}));
-        state.connectionTarget = QStringLiteral("127.0.0.1");
-        plc::PlcActions& p = form->plc();
-        p.PLCPort = QString::number(fake.commandPort);
-        p.YerelIP = QStringLiteral("127.0.0.1");
-        p.password = QStringLiteral("9052");
-        plc::ChannelTiming ct = p.timing();
-        ct.readMs = 3000;
-        ct.greetingWaitMs = 5;
-        p.setTiming(ct);
-        plc::DownloadTiming t;
-        t.port = fake.downloadPort;
-        t.replyTimeoutMs = 5000;
-        form->downloader().setTiming(t);
-        p.check();
-        ASSERT_EQ(p.PLCDurum.status, 1);
+        testsupport::downloadToStandIn(*form, fake);
+        testsupport::linkToStandIn(*form, state, fake);
     }
 
     testsupport::FakePlcProcess fake;
