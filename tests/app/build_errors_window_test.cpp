@@ -2,7 +2,7 @@
 // that built wrote to the status log afterwards: download, checksum compare and simulation.
 
 #include "StandInLink.h"
-#include "WindowFixture.h"
+#include "SimulatorWindowFixture.h"
 #include "app/PlcToolBar.h"
 #include "compiler/BuildErrorGrid.h"
 #include "plc/Download.h"
@@ -23,17 +23,12 @@ namespace {
 
 enum class Caller { Download, Compare, Simulation };
 
-class BuildErrorsInFrontTest : public testsupport::WindowTest, public ::testing::WithParamInterface<Caller> {
+class BuildErrorsInFrontTest : public testsupport::SimulatorWindowTest, public ::testing::WithParamInterface<Caller> {
 protected:
-    QString blockName;
 
     void SetUp() override
     {
-        static int serial = 0;
-        WindowTest::SetUp();
-        blockName = QStringLiteral("/talo_builderr_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        platform::removeSharedMemory(blockName);
-        settings.setValue(QString::fromLatin1(platform::keys::kSimulatorSharedMemoryName), blockName);
+        SimulatorWindowTest::SetUp();
         prompts.expectSaveFile(home.file(QStringLiteral("errors.vrp")));
         form->ActYeniProjeExecute();
         // A contact without its operand ("??") before a coil: the generator refuses it.
@@ -42,13 +37,6 @@ protected:
         const int coil = dm->YeniKyt(key, 0, 26, 104, 18);
         const int pid = dm->D1.scalar(QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ?"), {coil}).toInt();
         dm->DBParUpdate(coil, pid, QStringLiteral("1"), QStringLiteral("QP"), 3);
-    }
-    void TearDown() override
-    {
-        form->simulation().stop();
-        WindowTest::TearDown();
-        form.reset();
-        platform::removeSharedMemory(blockName);
     }
 
     void connectTo(int revision)
