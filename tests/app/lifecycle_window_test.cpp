@@ -41,6 +41,24 @@ protected:
         WindowTest::SetUp();
         form->hooks.hardwareConfiguration = [this] { ++hardware; };
     }
+
+    // A new project saved as `name` in the test's folder, with one contact on its main page.
+    // Its path.
+    QString savedWithOneContact(const char* name)
+    {
+        const QString path = home.file(QString::fromLatin1(name));
+        prompts.expectSaveFile(path);
+        form->ActYeniProjeExecute();
+        dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+        prompts.expectMessage(text(445));
+        form->ActSaveExecute();
+        return path;
+    }
+    // The project file name of a case: its name with underscores for the spaces.
+    static QString fileNameOf(const char* caseName)
+    {
+        return QString::fromLatin1(caseName).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".vrp");
+    }
 };
 
 } // namespace
@@ -116,13 +134,7 @@ QByteArray noise(int size, quint32 seed)
 
 TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
 {
-    // A good project, saved, with one element in it.
-    const QString good = home.file(QStringLiteral("Good.vrp"));
-    prompts.expectSaveFile(good);
-    form->ActYeniProjeExecute();
-    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString good = savedWithOneContact("Good.vrp");
     const QByteArray goodBytes = fileBytes(good);
     const QString workingCopy = product.workingCopyPath();
 
@@ -159,7 +171,7 @@ TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString damaged = home.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        const QString damaged = home.file(fileNameOf(c.name));
         c.make(damaged);
         const QString before = core::MD5(damaged);
         const QString workingBefore = core::MD5(workingCopy);
@@ -192,12 +204,7 @@ TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
 // product's changes, and the last work comes back through "reopen the working copy".
 TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
 {
-    const QString good = home.file(QStringLiteral("Good.vrp"));
-    prompts.expectSaveFile(good);
-    form->ActYeniProjeExecute();
-    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString good = savedWithOneContact("Good.vrp");
     const auto digests = [](const QString& folder) {
         QMap<QString, QString> out;
         for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
@@ -208,7 +215,7 @@ TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const testsupport::CraftedFile& c : testsupport::craftedFiles()) {
         SCOPED_TRACE(c.name);
-        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        const QString path = QDir(folder).filePath(fileNameOf(c.name));
         testsupport::writeCraftedFile(path, dm->projectPassword(), core::FileKind::Project, c);
         const QMap<QString, QString> before = digests(folder);
         const QMap<QString, QString> productBefore = digests(product.databaseDir());
