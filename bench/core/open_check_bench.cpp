@@ -22,6 +22,7 @@ struct Project {
     QString password = core::defaultPasswordFor(core::KeyKind::Project);
     QString file = dir.filePath(QStringLiteral("big.vrp"));
     QString workingCopy = dir.filePath(QStringLiteral("temp.pet"));
+    core::CopyOptions openOptions;   // as the open copies: the working copy writable, no journals
     Project()
     {
         db::Database d = db::Database::create(file, password);
@@ -32,6 +33,14 @@ struct Project {
         for (int i = 0; i < 76000; ++i)
             d.exec(QStringLiteral("INSERT INTO OPRDESCLISTE (OPR, ADRES, DESCRIPTION) VALUES ('MB', ?, ?)"), {i, text});
         tx.commit();
+        openOptions.makeWritable = true;
+        openOptions.dropJournals = true;
+    }
+    // The open's checked copy of the file into the working copy; false where it failed.
+    bool copyChecked() const
+    {
+        core::ProjectFileProblem problem = core::ProjectFileProblem::None;
+        return core::copyCheckedProject(file, workingCopy, password, openOptions, &problem).ok();
     }
 };
 
@@ -44,12 +53,8 @@ Project& project()
 void BM_OpenCopyWithIntegrityCheck20MB(benchmark::State& state)
 {
     Project& p = project();
-    core::CopyOptions options;
-    options.makeWritable = true;
-    options.dropJournals = true;
     for (auto _ : state) {
-        core::ProjectFileProblem problem = core::ProjectFileProblem::None;
-        if (!core::copyCheckedProject(p.file, p.workingCopy, p.password, options, &problem).ok())
+        if (!p.copyChecked())
             state.SkipWithError("the open's copy failed");
     }
     state.counters["MB"] = double(QFileInfo(p.file).size()) / (1 << 20);
@@ -61,12 +66,8 @@ BENCHMARK(BM_OpenCopyWithIntegrityCheck20MB)->Unit(benchmark::kMillisecond)->Rep
 void BM_OpenCopyCheckAndKeyedOpen20MB(benchmark::State& state)
 {
     Project& p = project();
-    core::CopyOptions options;
-    options.makeWritable = true;
-    options.dropJournals = true;
     for (auto _ : state) {
-        core::ProjectFileProblem problem = core::ProjectFileProblem::None;
-        if (!core::copyCheckedProject(p.file, p.workingCopy, p.password, options, &problem).ok())
+        if (!p.copyChecked())
             state.SkipWithError("the open's copy failed");
         db::Database d = db::Database::open(p.workingCopy, p.password);
         benchmark::DoNotOptimize(d.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")));

@@ -28,6 +28,18 @@ void WizardWindow::showEvent(QShowEvent* event)
         FormShow();
 }
 
+void WizardWindow::FormShow()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!start()) {
+        close();
+        return;
+    }
+    showFirstPage();
+}
+
 void WizardWindow::tabgec(int n)
 {
     for (int i = 0; i < PageControl1->count(); ++i)

@@ -24,14 +24,20 @@ class WizardWindow : public QWidget {
 public:
     explicit WizardWindow(QWidget* parent = nullptr);
 
-    // The set-up of the first showing; called once by the first show event.
-    virtual void FormShow() = 0;
+    // Opens what the wizard works on before any page is shown. Where it cannot, the window
+    // has said why and ended the program; false then.
+    virtual bool start() = 0;
+    // The set-up of the first showing, called once by the first show event: start(), then
+    // the first page; a window that could not start closes instead.
+    void FormShow();
     // Shows page `page` alone.
     void tabgec(int page);
     int currentPage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The first page and what begins with it, once start() has succeeded.
+    virtual void showFirstPage() = 0;
 
     // Page n ("TabSheet<n+1>") with its label ("Label<n+1>"); the caller adds what the page
     // holds below the label, then its button row.

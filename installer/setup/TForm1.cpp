@@ -132,15 +132,8 @@ bool TForm1::start()
     return true;
 }
 
-void TForm1::FormShow()
+void TForm1::showFirstPage()
 {
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!start()) {
-        close();
-        return;
-    }
     KomponentDilTazele();
     tabgec(0);
 }

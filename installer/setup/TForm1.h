@@ -46,8 +46,7 @@ public:
 
     // Opens the package before any page is shown. A package that cannot be read ends the
     // program after one message naming the file and why; false then.
-    bool start();
-    void FormShow() override;
+    bool start() override;
     void KomponentDilTazele();
     // Whether the window has ended the program (finish, or the aborted page's finish).
     bool ended() const { return ended_; }
@@ -63,6 +62,9 @@ public:
 public slots:
     // One step of the installation (the timer's slot).
     void Yukle();
+
+protected:
+    void showFirstPage() override;
 
 private:
     void chooseLanguage();

@@ -94,15 +94,8 @@ bool TForm1::start()
     return true;
 }
 
-void TForm1::FormShow()
+void TForm1::showFirstPage()
 {
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!start()) {
-        close();
-        return;
-    }
     tabgec(1);
     Timer1->start();
 }

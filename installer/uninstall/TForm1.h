@@ -41,8 +41,7 @@ public:
     // Opens the package database beside the program before any page is shown. A package
     // that cannot be read ends the program after one message naming the file and why; false
     // then.
-    bool start();
-    void FormShow() override;
+    bool start() override;
     void KomponentDilTazele();
     bool ended() const { return ended_; }
 
@@ -61,6 +60,7 @@ public slots:
     void Yukle();
 
 protected:
+    void showFirstPage() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

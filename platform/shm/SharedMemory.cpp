@@ -82,6 +82,31 @@ void SharedBlock::close()
     name_.clear();
 }
 
+bool SharedBlock::fail(const QString& why)
+{
+    error_ = why;
+    return false;
+}
+
+bool SharedBlock::failClosing(int fd)
+{
+    const int e = errno;
+    ::close(fd);
+    return fail(QString::fromLocal8Bit(std::strerror(e)));
+}
+
+bool SharedBlock::mapClosing(int fd, const QString& name, std::size_t size)
+{
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED)
+        return failClosing(fd);
+    ::close(fd);
+    view_ = BlockView(static_cast<unsigned char*>(mapped), size);
+    name_ = name;
+    error_.clear();
+    return true;
+}
+
 bool SharedBlock::open(const QString& name, std::size_t size)
 {
     wrongSize_ = false;
@@ -90,10 +115,6 @@ bool SharedBlock::open(const QString& name, std::size_t size)
         return true;
     }
     close();
-    auto fail = [this](const QString& why) {
-        error_ = why;
-        return false;
-    };
     if (name.isEmpty() || size == 0)
         return fail(QStringLiteral("no block name"));
     const QByteArray native = QFile::encodeName(name);
@@ -101,42 +122,24 @@ bool SharedBlock::open(const QString& name, std::size_t size)
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
-    }
+    if (::fstat(fd, &st) != 0)
+        return failClosing(fd);
     if (st.st_size == 0) {
         // A new block: give it its size.
-        if (::ftruncate(fd, off_t(size)) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return fail(QString::fromLocal8Bit(std::strerror(e)));
-        }
+        if (::ftruncate(fd, off_t(size)) != 0)
+            return failClosing(fd);
     } else if (std::size_t(st.st_size) != size) {
         ::close(fd);
         wrongSize_ = true;
         return fail(QStringLiteral("%1 bytes instead of %2").arg(qlonglong(st.st_size)).arg(qulonglong(size)));
     }
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    const int e = errno;
-    ::close(fd);
-    if (mapped == MAP_FAILED)
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
-    view_ = BlockView(static_cast<unsigned char*>(mapped), size);
-    name_ = name;
-    error_.clear();
-    return true;
+    return mapClosing(fd, name, size);
 }
 
 bool SharedBlock::create(const QString& name, std::size_t size)
 {
     wrongSize_ = false;
     close();
-    auto fail = [this](const QString& why) {
-        error_ = why;
-        return false;
-    };
     if (name.isEmpty() || size == 0)
         return fail(QStringLiteral("no block name"));
     const QByteArray native = QFile::encodeName(name);
@@ -146,22 +149,16 @@ bool SharedBlock::create(const QString& name, std::size_t size)
     const int fd = ::shm_open(native.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // No half-made block stays under the name.
     if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, off_t(size)) != 0) {
-        const int e = errno;
-        ::close(fd);
+        failClosing(fd);
         ::shm_unlink(native.constData());
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return false;
     }
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    const int e = errno;
-    ::close(fd);
-    if (mapped == MAP_FAILED) {
+    if (!mapClosing(fd, name, size)) {
         ::shm_unlink(native.constData());
-        return fail(QString::fromLocal8Bit(std::strerror(e)));
+        return false;
     }
-    view_ = BlockView(static_cast<unsigned char*>(mapped), size);
-    name_ = name;
-    error_.clear();
     return true;
 }
 

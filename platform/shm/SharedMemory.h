@@ -62,6 +62,14 @@ public:
     bool wrongSize() const { return wrongSize_; }
 
 private:
+    // Records `why` as the failure; false.
+    bool fail(const QString& why);
+    // The failure of the last call on `fd`, said by its errno, with `fd` closed; false.
+    bool failClosing(int fd);
+    // Maps `size` bytes of `fd` as the block `name` and closes `fd`; false with the reason
+    // where the mapping failed.
+    bool mapClosing(int fd, const QString& name, std::size_t size);
+
     BlockView view_;
     QString name_;
     QString error_;

@@ -1,8 +1,8 @@
 // A build that stops with errors leaves the build-error page in front, whatever the command
 // that built wrote to the status log afterwards: download, checksum compare and simulation.
 
-#include "FakePlcProcess.h"
-#include "WindowFixture.h"
+#include "StandInLink.h"
+#include "SimulatorWindowFixture.h"
 #include "app/PlcToolBar.h"
 #include "compiler/BuildErrorGrid.h"
 #include "plc/Download.h"
@@ -23,17 +23,12 @@ namespace {
 
 enum class Caller { Download, Compare, Simulation };
 
-class BuildErrorsInFrontTest : public testsupport::WindowTest, public ::testing::WithParamInterface<Caller> {
+class BuildErrorsInFrontTest : public testsupport::SimulatorWindowTest, public ::testing::WithParamInterface<Caller> {
 protected:
-    QString blockName;
 
     void SetUp() override
     {
-        static int serial = 0;
-        WindowTest::SetUp();
-        blockName = QStringLiteral("/talo_builderr_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        platform::removeSharedMemory(blockName);
-        settings.setValue(QString::fromLatin1(platform::keys::kSimulatorSharedMemoryName), blockName);
+        SimulatorWindowTest::SetUp();
         prompts.expectSaveFile(home.file(QStringLiteral("errors.vrp")));
         form->ActYeniProjeExecute();
         // A contact without its operand ("??") before a coil: the generator refuses it.
@@ -43,32 +38,12 @@ protected:
         const int pid = dm->D1.scalar(QStringLiteral("SELECT KeyprmtId FROM KontakParList WHERE KeyKontId = ?"), {coil}).toInt();
         dm->DBParUpdate(coil, pid, QStringLiteral("1"), QStringLiteral("QP"), 3);
     }
-    void TearDown() override
-    {
-        form->simulation().stop();
-        WindowTest::TearDown();
-        form.reset();
-        platform::removeSharedMemory(blockName);
-    }
 
     void connectTo(int revision)
     {
         ASSERT_TRUE(fake.start({QStringLiteral("--revision"), QString::number(revision)}));
-        state.connectionTarget = QStringLiteral("127.0.0.1");
-        plc::PlcActions& p = form->plc();
-        p.PLCPort = QString::number(fake.commandPort);
-        p.YerelIP = QStringLiteral("127.0.0.1");
-        p.password = QStringLiteral("9052");
-        plc::ChannelTiming ct = p.timing();
-        ct.readMs = 3000;
-        ct.greetingWaitMs = 5;
-        p.setTiming(ct);
-        plc::DownloadTiming t;
-        t.port = fake.downloadPort;
-        t.replyTimeoutMs = 5000;
-        form->downloader().setTiming(t);
-        p.check();
-        ASSERT_EQ(p.PLCDurum.status, 1);
+        testsupport::downloadToStandIn(*form, fake);
+        testsupport::linkToStandIn(*form, state, fake);
     }
 
     testsupport::FakePlcProcess fake;

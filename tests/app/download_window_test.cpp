@@ -1,7 +1,7 @@
 // The download from the main window with real controller builds against the stand-in: the
 // program goes down (the stand-in checks its size and CRC), comes back by upload into a new
 // project with the same rows, and the checksum compare tells an edit.
-#include "FakePlcProcess.h"
+#include "StandInLink.h"
 #include "WindowFixture.h"
 #include "plc/Download.h"
 #include "plc/PlcActions.h"
@@ -39,21 +39,14 @@ protected:
     void connectTo(int revision)
     {
         ASSERT_TRUE(fake.start({QStringLiteral("--revision"), QString::number(revision)}));
-        state.connectionTarget = QStringLiteral("127.0.0.1");
-        plc::PlcActions& p = form->plc();
-        p.PLCPort = QString::number(fake.commandPort);
-        p.YerelIP = QStringLiteral("127.0.0.1");
-        p.password = QStringLiteral("9052");
-        plc::ChannelTiming ct = p.timing();
-        ct.readMs = 3000;
-        ct.greetingWaitMs = 5;
-        p.setTiming(ct);
-        plc::DownloadTiming t;
-        t.port = fake.downloadPort;
-        t.replyTimeoutMs = 5000;
-        form->downloader().setTiming(t);
-        p.check();
-        ASSERT_EQ(p.PLCDurum.status, 1);
+        testsupport::downloadToStandIn(*form, fake);
+        testsupport::linkToStandIn(*form, state, fake);
+    }
+    // The checksum compare with the program on the controller says text `id`.
+    void compareSays(int id)
+    {
+        prompts.expectMessage(text(id));
+        form->AdvGlowButton32Click();
     }
     QStringList rows(const QString& sql)
     {
@@ -125,17 +118,14 @@ TEST_F(DownloadWindowTest, OlderFamilyDownloadUploadAndCompare)
         return;
 
     // The uploaded project builds to what the PLC holds; an edit differs.
-    prompts.expectMessage(text(605));
-    form->AdvGlowButton32Click();
+    compareSays(605);
     element(2, 0, 2, "IP", 4, "3");
     element(26, 1, 2, "QP", 3, "3");
-    prompts.expectMessage(text(606));
-    form->AdvGlowButton32Click();
+    compareSays(606);
     // A failed build shows its failure, never a compare.
     element(2, 0, 3, nullptr, 0, nullptr);   // "??"
     element(26, 1, 3, "QP", 3, "4");
-    prompts.expectMessage(text(435));
-    form->AdvGlowButton32Click();
+    compareSays(435);
 }
 
 TEST_F(DownloadWindowTest, NewerFamilyDownloadAndUpload)
@@ -158,18 +148,15 @@ TEST_F(DownloadWindowTest, NewerFamilyCompareTellsAnEditWithUploadOff)
     element(26, 1, 0, "QP", 3, "1");
     form->ActDownloadExecute();
     ASSERT_TRUE(form->plc().Programlandi) << form->frame().Memo1->toPlainText().toStdString();
-    prompts.expectMessage(text(605));
-    form->AdvGlowButton32Click();
+    compareSays(605);
 
     element(2, 0, 1, "MB", 5, "7");
     element(26, 1, 1, "QP", 3, "2");
-    prompts.expectMessage(text(606));
-    form->AdvGlowButton32Click();
+    compareSays(606);
 
     form->ActDownloadExecute();
     ASSERT_TRUE(form->plc().Programlandi);
-    prompts.expectMessage(text(605));
-    form->AdvGlowButton32Click();
+    compareSays(605);
 }
 
 // A branch that stops early leaves the window open with its caption until the button.

@@ -2,7 +2,7 @@
 // window: subprogram import, Ctrl+N, Ctrl+O and an upload from the controller stand-in. Each
 // completes, its result is there, and the unsaved work is kept or saved first.
 
-#include "FakePlcProcess.h"
+#include "StandInLink.h"
 #include "WindowFixture.h"
 #include "compiler/ProjectImage.h"
 #include "core/VerifiedCopy.h"
@@ -105,17 +105,7 @@ protected:
     void connectToStandIn()
     {
         ASSERT_TRUE(fake.start({QStringLiteral("--image"), imageFile}));
-        state.connectionTarget = QStringLiteral("127.0.0.1");
-        plc::PlcActions& p = form->plc();
-        p.PLCPort = QString::number(fake.commandPort);
-        p.YerelIP = QStringLiteral("127.0.0.1");
-        p.password = QStringLiteral("9052");
-        plc::ChannelTiming t = p.timing();
-        t.readMs = 3000;
-        t.greetingWaitMs = 5;
-        p.setTiming(t);
-        p.check();
-        ASSERT_EQ(p.PLCDurum.status, 1);
+        testsupport::linkToStandIn(*form, state, fake);
     }
 
     void expectLoaded(const QString& path)

@@ -41,6 +41,35 @@ protected:
         WindowTest::SetUp();
         form->hooks.hardwareConfiguration = [this] { ++hardware; };
     }
+
+    // A new project as `name` in the test's folder. Its path.
+    QString newProject(const char* name)
+    {
+        const QString path = home.file(QString::fromLatin1(name));
+        prompts.expectSaveFile(path);
+        form->ActYeniProjeExecute();
+        return path;
+    }
+    // The project saved into its file.
+    void save()
+    {
+        prompts.expectMessage(text(445));
+        form->ActSaveExecute();
+    }
+    // A new project saved as `name` in the test's folder, with one contact on its main page.
+    // Its path.
+    QString savedWithOneContact(const char* name)
+    {
+        const QString path = newProject(name);
+        dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
+        save();
+        return path;
+    }
+    // The project file name of a case: its name with underscores for the spaces.
+    static QString fileNameOf(const char* caseName)
+    {
+        return QString::fromLatin1(caseName).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".vrp");
+    }
 };
 
 } // namespace
@@ -62,8 +91,7 @@ TEST_F(LifecycleWindowTest, NewSaveCloseAndReopenFromTheList)
     EXPECT_FALSE(state.projectModified);
 
     // Another new project, then the first one again from the start page's list.
-    prompts.expectSaveFile(home.file(QStringLiteral("Other.vrp")));
-    form->ActYeniProjeExecute();
+    newProject("Other.vrp");
     EXPECT_EQ(dm->D1.scalar(QStringLiteral("SELECT count(*) FROM KontakLayout")).toInt(), 0);
     core::RecentList list(dm->s1);
     const int slot = list.slotFor(path);
@@ -78,8 +106,7 @@ TEST_F(LifecycleWindowTest, NewSaveCloseAndReopenFromTheList)
 
 TEST_F(LifecycleWindowTest, CancelledSaveQuestionKeepsTheProject)
 {
-    prompts.expectSaveFile(home.file(QStringLiteral("Keep.vrp")));
-    form->ActYeniProjeExecute();
+    newProject("Keep.vrp");
     dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
     prompts.expectQuestion(text(443), Prompts::Answer::Cancel);
     form->frame().Projeac1->trigger();
@@ -116,13 +143,7 @@ QByteArray noise(int size, quint32 seed)
 
 TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
 {
-    // A good project, saved, with one element in it.
-    const QString good = home.file(QStringLiteral("Good.vrp"));
-    prompts.expectSaveFile(good);
-    form->ActYeniProjeExecute();
-    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString good = savedWithOneContact("Good.vrp");
     const QByteArray goodBytes = fileBytes(good);
     const QString workingCopy = product.workingCopyPath();
 
@@ -159,7 +180,7 @@ TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString damaged = home.file(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        const QString damaged = home.file(fileNameOf(c.name));
         c.make(damaged);
         const QString before = core::MD5(damaged);
         const QString workingBefore = core::MD5(workingCopy);
@@ -192,12 +213,7 @@ TEST_F(LifecycleWindowTest, DamagedFilesAreNamedAndLeaveTheWorkingCopyAsItWas)
 // product's changes, and the last work comes back through "reopen the working copy".
 TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
 {
-    const QString good = home.file(QStringLiteral("Good.vrp"));
-    prompts.expectSaveFile(good);
-    form->ActYeniProjeExecute();
-    dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString good = savedWithOneContact("Good.vrp");
     const auto digests = [](const QString& folder) {
         QMap<QString, QString> out;
         for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
@@ -208,7 +224,7 @@ TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const testsupport::CraftedFile& c : testsupport::craftedFiles()) {
         SCOPED_TRACE(c.name);
-        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".vrp");
+        const QString path = QDir(folder).filePath(fileNameOf(c.name));
         testsupport::writeCraftedFile(path, dm->projectPassword(), core::FileKind::Project, c);
         const QMap<QString, QString> before = digests(folder);
         const QMap<QString, QString> productBefore = digests(product.databaseDir());
@@ -230,35 +246,27 @@ TEST_F(LifecycleWindowTest, CraftedFilesAreRefusedAndLeaveEveryFileAsItWas)
 // name the previous one, and the status log says so.
 TEST_F(LifecycleWindowTest, ASaveToAHardLinkedFileSaysTheOtherNamesKeepTheOldProject)
 {
-    const QString path = home.file(QStringLiteral("Linked.vrp"));
-    prompts.expectSaveFile(path);
-    form->ActYeniProjeExecute();
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString path = newProject("Linked.vrp");
+    save();
     const QString other = home.file(QStringLiteral("Other-name.vrp"));
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     const QByteArray previous = fileBytes(path);
     dm->YeniKyt(form->PanEkran->layer(0)->keyId(), 0, 2, 32, 18);
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    save();
     EXPECT_EQ(fileBytes(other), previous);
     EXPECT_EQ(core::MD5(path), core::MD5(product.workingCopyPath()));
     const QString log = form->frame().Memo1->toPlainText();
     EXPECT_TRUE(log.contains(text(5026).arg(path))) << log.toStdString();
 
     // Saved again, the file has no other name: nothing more is said.
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    save();
     EXPECT_EQ(form->frame().Memo1->toPlainText().count(text(5026).arg(path)), 1);
 }
 
 TEST_F(LifecycleWindowTest, RecentListOpenOfAChangedCopyReportsOnce)
 {
-    const QString path = home.file(QStringLiteral("Listed.vrp"));
-    prompts.expectSaveFile(path);
-    form->ActYeniProjeExecute();
-    prompts.expectMessage(text(445));
-    form->ActSaveExecute();
+    const QString path = newProject("Listed.vrp");
+    save();
     form->lifecycle().copyOptions.copyBytes = [](const QString& from, const QString& to) {
         QByteArray b = fileBytes(from);
         b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a);
@@ -274,9 +282,7 @@ TEST_F(LifecycleWindowTest, RecentListOpenOfAChangedCopyReportsOnce)
 
 TEST_F(LifecycleWindowTest, PropertiesShowWhatTheFileHoldsAfterEverySave)
 {
-    const QString path = home.file(QStringLiteral("Props.vrp"));
-    prompts.expectSaveFile(path);
-    form->ActYeniProjeExecute();
+    const QString path = newProject("Props.vrp");
     for (int saved : {2, 3, 4}) {
         SCOPED_TRACE(saved);
         clock.set(QDateTime(QDate(2026, 12, 22), QTime(8, saved, 0)));

@@ -25,6 +25,20 @@ namespace {
 
 const QString kMac = QStringLiteral("02:5A:3C:12:34:56");
 
+// Picks the PLC in the picker of the Connect item and waits for the answer to the check.
+void connectThroughThePicker(TForm1& form, const std::function<bool()>& answered)
+{
+    form.showRemxModal = [](QDialog& d) {
+        d.show();
+        QTest::mouseClick(static_cast<plc::Tfrm_REMXPLCler&>(d).button(0), Qt::LeftButton);
+    };
+    form.MenuItem20Click();
+    QElapsedTimer t;
+    t.start();
+    while (!answered() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 class RemoteWindowTest : public testsupport::WindowTest {
 protected:
     void start(bool withService, fakeremx::Options o = {})
@@ -46,6 +60,21 @@ protected:
         while (server->requests().size() < n && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return server->requests().size() >= n;
+    }
+    // A new project, with the password of the controller behind the service stored.
+    void newProject()
+    {
+        form->PLCPWKaydet(kMac, "9052");
+        prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
+        form->ActYeniProjeExecute();
+    }
+    // Connects through the picker until the service link answers `key`; every answer of the
+    // link goes into `keys`.
+    void connectUntil(QStringList& keys, const QString& key)
+    {
+        QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
+        connectThroughThePicker(*form, [&] { return keys.contains(key); });
+        ASSERT_TRUE(keys.contains(key)) << keys.join(',').toStdString();
     }
     std::unique_ptr<fakeremx::FakeRemx> server;
 };
@@ -122,20 +151,6 @@ TEST_F(RemoteWindowTest, ListItemOpensTheEditorOverThePlcList)
     EXPECT_TRUE(server->requests().isEmpty());
 }
 
-// Picks the PLC in the picker of the Connect item and waits for the answer to the check.
-void connectThroughThePicker(TForm1& form, const std::function<bool()>& answered)
-{
-    form.showRemxModal = [](QDialog& d) {
-        d.show();
-        QTest::mouseClick(static_cast<plc::Tfrm_REMXPLCler&>(d).button(0), Qt::LeftButton);
-    };
-    form.MenuItem20Click();
-    QElapsedTimer t;
-    t.start();
-    while (!answered() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 QList<QObject*> sevenButtons(PlcToolBar& b)
 {
     return {b.ActStop, b.ActPLCStart, b.ActDownload, b.AdvGlowButton32, b.AdvGlowButton34, b.AdvGlowButton15,
@@ -159,14 +174,10 @@ TEST_F(RemoteWindowTest, ConnectThenDownloadBuildsForTheReportedRevision)
     o.revision = 550;
     o.firmware = 2;   // below the shipped newer firmware: the gate offers it
     start(true, o);
-    form->PLCPWKaydet(kMac, "9052");
-    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
-    form->ActYeniProjeExecute();
+    newProject();
     state.firmwareRevision = 777;   // left by a simulation
     QStringList keys;
-    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
-    connectThroughThePicker(*form, [&] { return keys.contains("PLCinfoOK"); });
-    ASSERT_TRUE(keys.contains("PLCinfoOK"));
+    ASSERT_NO_FATAL_FAILURE(connectUntil(keys, "PLCinfoOK"));
     EXPECT_EQ(state.firmwareRevision, 550);
     EXPECT_EQ(form->plc().PLCFirmwareNo, 2);
     for (QObject* b : sevenButtons(form->plcBar()))
@@ -194,9 +205,7 @@ TEST_F(RemoteWindowTest, AFailedConnectLeavesTheSearchButton)
     fakeremx::Options o;
     o.faults.append({fakeremx::FaultKind::Error, "info", 0});
     start(true, o);
-    form->PLCPWKaydet(kMac, "9052");
-    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
-    form->ActYeniProjeExecute();
+    newProject();
     PlcToolBar& b = form->plcBar();
     ASSERT_TRUE(b.AdvGlowButton27->isEnabled());
     int answers = 0;
@@ -214,13 +223,9 @@ TEST_F(RemoteWindowTest, AFailedConnectLeavesTheSearchButton)
 TEST_F(RemoteWindowTest, LinkReleaseAndSimulationEndKeepTheButtons)
 {
     start(true);
-    form->PLCPWKaydet(kMac, "9052");
-    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
-    form->ActYeniProjeExecute();
+    newProject();
     QStringList keys;
-    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
-    connectThroughThePicker(*form, [&] { return keys.contains("PLCinfoOK"); });
-    ASSERT_TRUE(keys.contains("PLCinfoOK"));
+    ASSERT_NO_FATAL_FAILURE(connectUntil(keys, "PLCinfoOK"));
     PlcToolBar& b = form->plcBar();
     b.AdvGlowButton15->setChecked(true);
     form->Act_LinkExecute();
@@ -243,13 +248,9 @@ TEST_F(RemoteWindowTest, AFailedLinkReadGivesTheButtonsBack)
     fakeremx::Options o;
     o.faults.append({fakeremx::FaultKind::Empty, "read", 1});   // the connect's run-state read passes
     start(true, o);
-    form->PLCPWKaydet(kMac, "9052");
-    prompts.expectSaveFile(home.file(QStringLiteral("remote.vrp")));
-    form->ActYeniProjeExecute();
+    newProject();
     QStringList keys;
-    QObject::connect(&form->remx(), &plc::TREMXPLC::answered, [&keys](const QString& k) { keys << k; });
-    connectThroughThePicker(*form, [&] { return keys.contains("PLCRUNStatusOK"); });
-    ASSERT_TRUE(keys.contains("PLCRUNStatusOK"));
+    ASSERT_NO_FATAL_FAILURE(connectUntil(keys, "PLCRUNStatusOK"));
     PlcToolBar& b = form->plcBar();
     prompts.expectMessage(text(4211) + "\n100");
     b.AdvGlowButton15->setChecked(true);

@@ -2,7 +2,7 @@
 // toggle and panels, a watch row, the tool bar's toggle with the ladder's live boxes, the
 // stops (toggle, page change), and the starts that fail.
 #include "FakePlcProcess.h"
-#include "WindowFixture.h"
+#include "SimulatorWindowFixture.h"
 #include "ladder/LadderEditor.h"
 #include "ladder/LadderShapes.h"
 #include "ladder/OperandTable.h"
@@ -37,18 +37,13 @@
 
 namespace {
 
-class SimulationWindowTest : public testsupport::WindowTest {
+class SimulationWindowTest : public testsupport::SimulatorWindowTest {
 protected:
     int mainKey = 0;
-    QString blockName;
 
     void SetUp() override
     {
-        static int serial = 0;
-        WindowTest::SetUp();
-        blockName = QStringLiteral("/talo_simwin_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
-        platform::removeSharedMemory(blockName);
-        settings.setValue(QString::fromLatin1(platform::keys::kSimulatorSharedMemoryName), blockName);
+        SimulatorWindowTest::SetUp();
         prompts.expectSaveFile(home.file(QStringLiteral("sim.vrp")));
         form->ActYeniProjeExecute();
         mainKey = form->PanEkran->layer(0)->keyId();
@@ -56,13 +51,6 @@ protected:
         dm->D1.insert("MODULLER", {"MODULID", "SLOTNO"}, {105, 0});   // PX-71R
         dm->D1.insert("MODULLER", {"MODULID", "SLOTNO"}, {5, 1});     // a digital module
         form->setSimulationAvailable(true);
-    }
-    void TearDown() override
-    {
-        form->simulation().stop();
-        WindowTest::TearDown();
-        form.reset();
-        platform::removeSharedMemory(blockName);
     }
     static bool haveGcc() { return !QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty(); }
     void element(int kid, int c, const char* area, int oprid, const char* address)

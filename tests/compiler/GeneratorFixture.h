@@ -71,6 +71,17 @@ protected:
         generator = std::make_unique<compiler::ElementCodeGenerator>(lists, flags, errors, &dm->language);
     }
     compiler::ElementCodeGenerator& gen() { return *generator; }
+    // The generator ready for a build for controller revision `revision` (777: the simulator):
+    // the build flags as at the start, no lists and no errors.
+    void family(int revision)
+    {
+        flags = {};
+        flags.revision = revision;
+        flags.simulator = revision == 777;
+        gen().reset();
+        errors.clear();
+        lists = {};
+    }
     // The text of an error entry: the operand prefix and the language text.
     QString text(int id, const QString& prefix = {}) const { return prefix + dm->language.caption(core::TXT(id)); }
 

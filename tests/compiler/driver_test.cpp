@@ -85,6 +85,21 @@ protected:
     QString text(int id) const { return dm->language.caption(core::TXT(id)); }
 };
 
+// A controller build of the small project with Debian's cross compiler, skipped where it is
+// missing.
+class ControllerDriverTest : public DriverTest {
+protected:
+    void SetUp() override
+    {
+        DriverTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!haveCrossCompiler())
+            GTEST_SKIP() << "arm-none-eabi-gcc is missing";
+        smallProject();
+    }
+};
+
 TEST_F(DriverTest, SimulatorBuildRunsAgainstItsSharedBlock)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
@@ -316,13 +331,8 @@ quint32 le32(const QByteArray& b, int at)
 
 // A controller build of the older family with Debian's cross compiler: the image, packed,
 // with the project image at the end of the program and the CRC as the last four bytes.
-TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
+TEST_F(ControllerDriverTest, OlderFamilyBuildGivesThePackedImage)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     // A pulse-on timer: 271 to 273 must close the timer block like the later revisions.
     timer();
     const QString lib = product.compLibDir();
@@ -366,11 +376,8 @@ TEST_F(DriverTest, OlderFamilyBuildGivesThePackedImage)
 
 // A controller build of the newer family: the image holds .app, .text and .rodata only, links
 // without the C library, and ends with the project image.
-TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
+TEST_F(ControllerDriverTest, NewerFamilyBuildGivesTheImage)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
     timer();
     if (HasFatalFailure())
         return;
@@ -401,13 +408,8 @@ TEST_F(DriverTest, NewerFamilyBuildGivesTheImage)
 
 // A controller build whose objcopy leaves no image fails with 248 and leaves nothing of it;
 // one past the size limit is built but must not be sent.
-TEST_F(DriverTest, OlderFamilyMissingImageAndSizeLimit)
+TEST_F(ControllerDriverTest, OlderFamilyMissingImageAndSizeLimit)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     const QString lib = product.compLibDir();
     {
         const QString bin = QDir(programFolder.path()).filePath(QStringLiteral("gnu/bin"));
@@ -495,13 +497,8 @@ TEST(DriverChecksum, LastFourBytesLittleEndian)
 
 // The CPU's analog input type of the newer family: a current or voltage setting becomes the
 // driver set-up at start and compiles; a setting that is no number refuses the build.
-TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
+TEST_F(ControllerDriverTest, AnalogInputTypeOfTheNewerFamily)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     struct Case {
         const char* value;
         int result;
@@ -526,13 +523,8 @@ TEST_F(DriverTest, AnalogInputTypeOfTheNewerFamily)
 
 // The image may be exactly as large as the controller takes; one byte more is built but must
 // not be sent. The project image at the end of the program sets the size to the byte.
-TEST_F(DriverTest, SizeLimitsHoldToTheByte)
+TEST_F(ControllerDriverTest, SizeLimitsHoldToTheByte)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     struct Family {
         int revision;
         qint64 limit;
@@ -570,13 +562,8 @@ TEST_F(DriverTest, SizeLimitsHoldToTheByte)
 // The size line shows what the download sends and its share of the family's program memory,
 // for a small program and for one near or past the limit. Below 271 there is neither a size
 // line nor a limit.
-TEST_F(DriverTest, SizeLineOfEveryFamilyIsTheImageSize)
+TEST_F(ControllerDriverTest, SizeLineOfEveryFamilyIsTheImageSize)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     struct Case {
         int revision;
         int projectImage;
@@ -612,13 +599,8 @@ TEST_F(DriverTest, SizeLineOfEveryFamilyIsTheImageSize)
 
 // The newer family's stored checksum tells programs apart: two programs that differ in one
 // operand, both with upload off (the same project image marker), get different checksums.
-TEST_F(DriverTest, NewerFamilyChecksumNamesTheProgram)
+TEST_F(ControllerDriverTest, NewerFamilyChecksumNamesTheProgram)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty())
-        GTEST_SKIP() << "arm-none-eabi-gcc is missing";
-    smallProject();
-    if (HasFatalFailure())
-        return;
     auto build = [&] {
         compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
         return driver.maincompiler(0, setup(550));

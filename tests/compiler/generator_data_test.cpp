@@ -19,15 +19,6 @@ protected:
         EXPECT_EQ(gen().KontakCompile(KId, 0).condition, " 1 ") << KId;
         return r.thenLines.mid(1);
     }
-    void family(int revision)
-    {
-        flags = {};
-        flags.revision = revision;
-        flags.simulator = revision == 777;
-        gen().reset();
-        errors.clear();
-        lists = {};
-    }
 };
 
 TEST_F(DataTest, BlockAndConversionLines)

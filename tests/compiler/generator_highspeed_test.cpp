@@ -31,14 +31,6 @@ protected:
         }
         return r.thenLines.mid(1);
     }
-    void family(int revision)
-    {
-        flags.revision = revision;
-        flags.simulator = revision == 777;
-        gen().reset();
-        errors.clear();
-        lists = {};
-    }
     // 82: P1..P6 settings, P7 channel.
     static Params train(const char* channel)
     {

@@ -13,12 +13,7 @@ class LimitsTest : public GeneratorTest {
 protected:
     void family(int revision)
     {
-        flags = {};
-        flags.revision = revision;
-        flags.simulator = revision == 777;
-        gen().reset();
-        errors.clear();
-        lists = {};
+        GeneratorTest::family(revision);
         gen().setSubprogramCount(3);
     }
     QStringList then(int KId) { return gen().KontakCompile(KId, 1).thenLines.mid(1); }

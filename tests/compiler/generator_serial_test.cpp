@@ -21,14 +21,6 @@ protected:
         EXPECT_EQ(r.elseLines, (QStringList{"else", "{"})) << KId;
         return r.thenLines.mid(1);
     }
-    void family(int revision)
-    {
-        flags.revision = revision;
-        flags.simulator = revision == 777;
-        gen().reset();
-        errors.clear();
-        lists = {};
-    }
     // Modbus slave (39): P6 port, P5 slave, P4 baud, P3 parity, P2 data bits, P1 stop bits.
     QList<compiler::TParametre> slave(const char* port, const char* parity = "0", const char* bits = "8",
                                       const char* stop = "1")

@@ -72,15 +72,6 @@ protected:
         }
         return r.thenLines.mid(1);
     }
-    void family(int revision)
-    {
-        flags = {};
-        flags.revision = revision;
-        flags.simulator = revision == 777;
-        gen().reset();
-        errors.clear();
-        lists = {};
-    }
     static QList<InstructionText> mail(const QString& to, const QString& subject, const QString& message)
     {
         return {{1, to}, {2, subject}, {3, message}};

@@ -115,6 +115,17 @@ class EarlyBusTest : public EarlyModuleTest {
 protected:
     platform::ScriptedPrompts prompts;
     QTemporaryDir programFolder;
+
+    // The project with its rack built for revision 260, on the older bus protocol.
+    compiler::BuildOutcome build()
+    {
+        compiler::BuildSetup s;
+        s.revision = 260;
+        s.productFolder = product.root();
+        s.programFolder = programFolder.path();
+        compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
+        return driver.maincompiler(0, s);
+    }
 };
 
 TEST_F(EarlyBusTest, BuildsAndRunsOnTheBus)
@@ -128,12 +139,7 @@ TEST_F(EarlyBusTest, BuildsAndRunsOnTheBus)
     module(24);
     module(21);
     module(22);
-    compiler::BuildSetup s;
-    s.revision = 260;
-    s.productFolder = product.root();
-    s.programFolder = programFolder.path();
-    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    const compiler::BuildOutcome r = driver.maincompiler(0, s);
+    const compiler::BuildOutcome r = build();
     ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString() << "\n"
                            << r.programText.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(r.programImage.isEmpty());
@@ -143,7 +149,7 @@ TEST_F(EarlyBusTest, BuildsAndRunsOnTheBus)
 
     // A rack of 20 (offset 0) and 5 (offset 7) only, for the bus run.
     dm->D1.exec(QStringLiteral("DELETE FROM MODULLER WHERE SLOTNO > 2"));
-    const compiler::BuildOutcome r2 = driver.maincompiler(0, s);
+    const compiler::BuildOutcome r2 = build();
     ASSERT_EQ(r2.result, 1);
     const QString hooks = QStringLiteral(R"(
 static int frames, stop_at = 40;
@@ -236,12 +242,7 @@ TEST_F(EarlyBusTest, ChannelsThatAreOffLeaveTheirOperandAlone)
         GTEST_SKIP() << missing;
     const int tc = module(23);
     channel(tc, 61, 20, 301);
-    compiler::BuildSetup s;
-    s.revision = 260;
-    s.productFolder = product.root();
-    s.programFolder = programFolder.path();
-    compiler::BuildDriver driver(dm->D1, dm->s1, dm->language, prompts);
-    const compiler::BuildOutcome r = driver.maincompiler(0, s);
+    const compiler::BuildOutcome r = build();
     ASSERT_EQ(r.result, 1) << r.messages.join(QLatin1Char('\n')).toStdString();
     const QString hooks = QStringLiteral(R"(
 static int answers;

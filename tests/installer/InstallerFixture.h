@@ -184,6 +184,22 @@ inline void dropColumn(const QString& path, const QString& table, const QString&
     d.close();
 }
 
+// The package at `path` made again, empty, under the password "another password".
+inline void keyOtherwise(const QString& path)
+{
+    QFile::remove(path);
+    installer::PackageDatabase::create(path, QStringLiteral("another password")).close();
+}
+
+// 4 KiB from the middle of the file at `path` overwritten.
+inline void damageTheMiddle(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() / 2);
+    f.write(QByteArray(4096, '\x5a'));
+}
+
 inline std::unique_ptr<platform::ScriptedPrompts> scriptedPrompts()
 {
     auto p = std::make_unique<platform::ScriptedPrompts>();

@@ -382,16 +382,8 @@ TEST_F(SetupTest, AnUnreadablePackageEndsWithOneMessageBeforeAnyPage)
     const Case cases[] = {
         {"missing", [](const QString& file) { QFile::remove(file); }, "missing"},
         {"no database", [](const QString& file) { writeFile(file, "not a database at all"); }, "no database"},
-        {"keyed otherwise", [](const QString& file) {
-             QFile::remove(file);
-             installer::PackageDatabase::create(file, "another password").close();
-         }, "another password"},
-        {"damaged", [](const QString& file) {
-             QFile f(file);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.seek(f.size() / 2);
-             f.write(QByteArray(4096, '\x5a'));
-         }, "damaged"},
+        {"keyed otherwise", keyOtherwise, "another password"},
+        {"damaged", damageTheMiddle, "damaged"},
         {"lacking a table", [](const QString& file) {
              db::Database d = db::Database::open(file, kPassword);
              d.exec("DROP TABLE ikonlar");

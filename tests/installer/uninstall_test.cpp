@@ -371,17 +371,9 @@ TEST_F(UninstallTest, AnUnreadablePackageEndsWithOneMessageAndWritesNothing)
     const QString ct = firstStart();
     struct Case { const char* name; std::function<void(const QString&)> spoil; const char* why; };
     const Case cases[] = {
-        {"keyed otherwise", [](const QString& file) {
-             QFile::remove(file);
-             installer::PackageDatabase::create(file, "another password").close();
-         }, "another password"},
+        {"keyed otherwise", keyOtherwise, "another password"},
         {"lacking a column", [](const QString& file) { dropColumn(file, "ikonlar", "ekpath"); }, "ekpath"},
-        {"damaged", [](const QString& file) {
-             QFile f(file);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.seek(f.size() / 2);
-             f.write(QByteArray(4096, '\x5a'));
-         }, "damaged"},
+        {"damaged", damageTheMiddle, "damaged"},
     };
     for (const QString& folder : {account.root2(), ct}) {
         const QString file = folder + "/Davazov.vpk";
