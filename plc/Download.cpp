@@ -555,6 +555,11 @@ void Downloader::AdvGlowButton32Click()
 {
     if (plc_.PLCMesgul() || log_.help(1028))
         return;
+    // The remote service has no checksum read, and its target is no controller address.
+    if (plc_.state().connectionTarget == QLatin1String(PlcActions::kRemote)) {
+        prompts_.message(text(4219), Prompts::Icon::Information);
+        return;
+    }
     {
         PlcActions::BusyScope busy(plc_.state());
         plc_.BilgiGoster = false;

@@ -242,6 +242,21 @@ TEST_F(RemoteWindowTest, LinkReleaseAndSimulationEndKeepTheButtons)
     EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
+// The service carries no checksum read: the compare says so and never dials the service's
+// pseudo-address as a controller, so the buttons stay as the connect left them.
+TEST_F(RemoteWindowTest, TheCompareThroughTheServiceSaysItNeedsADirectConnection)
+{
+    start(true);
+    newProject();
+    QStringList keys;
+    ASSERT_NO_FATAL_FAILURE(connectUntil(keys, "PLCinfoOK"));
+    prompts.expectMessage(text(4219));
+    form->AdvGlowButton32Click();
+    EXPECT_FALSE(form->plc().channel().hasSocket());
+    for (QObject* button : sevenButtons(form->plcBar()))
+        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+}
+
 // A failed read of the link through the service says what happened and gives the buttons back.
 TEST_F(RemoteWindowTest, AFailedLinkReadGivesTheButtonsBack)
 {
