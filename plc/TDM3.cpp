@@ -66,8 +66,10 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     : QObject(page), page_(page), dm_(dm), store_(dm.D1), run_(run), prompts_(prompts)
 {
     auto* row = new QHBoxLayout(page);
+    // The left side is as wide as its buttons need in the current language; the panels take
+    // the rest.
     auto* left = new QWidget(page);
-    left->setMaximumWidth(420);
+    left->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
@@ -87,6 +89,9 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     for (QWidget* w : std::initializer_list<QWidget*>{AdvGlowButton24, AdvGlowButton9, AdvGlowButton18, AdvGlowButton30,
                                                       AdvGlowButton28, AdvGlowButton29, spinner})
         buttons->addWidget(w);
+    // A button is never narrower than its caption.
+    for (QToolButton* b : {AdvGlowButton24, AdvGlowButton9, AdvGlowButton18, AdvGlowButton30, AdvGlowButton28, AdvGlowButton29})
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     leftLayout->addLayout(buttons);
     AdvTabSet1 = new QTabBar(left);
     AdvTabSet1->setObjectName(QStringLiteral("AdvTabSet1"));
