@@ -343,6 +343,11 @@ void Tfrm_konfig::FormCreate()
     bottom->addWidget(left, 0, Qt::AlignLeft);
     bottom->addWidget(AdvPanel2, 1);
     top->addLayout(bottom, 1);
+    // The page keeps its room while hidden, so the buttons and the list stay where a second
+    // click expects them.
+    QSizePolicy panelPolicy = AdvPanel2->sizePolicy();
+    panelPolicy.setRetainSizeWhenHidden(true);
+    AdvPanel2->setSizePolicy(panelPolicy);
     AdvPanel2->hide();
 }
 

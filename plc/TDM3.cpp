@@ -94,6 +94,9 @@ TDM3::TDM3(core::TDM1& dm, SimulationRun& run, platform::Prompts& prompts, QWidg
     buttons->addWidget(AdvGlowButton18, 1, 1);
     buttons->addWidget(AdvGlowButton30, 1, 2);
     buttons->setColumnStretch(4, 1);
+    // A button is never narrower than its caption.
+    for (QToolButton* b : {AdvGlowButton24, AdvGlowButton9, AdvGlowButton18, AdvGlowButton30, AdvGlowButton28, AdvGlowButton29})
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     leftLayout->addLayout(buttons);
     AdvTabSet1 = new QTabBar(left);
     AdvTabSet1->setObjectName(QStringLiteral("AdvTabSet1"));

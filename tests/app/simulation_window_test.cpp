@@ -522,4 +522,26 @@ TEST_F(SimulationWindowTest, AWatchRowValueClickWritesIntoTheRunningProgram)
     EXPECT_FALSE(editor.isVisible());
 }
 
+TEST_F(SimulationWindowTest, ThePageButtonsShowTheirWholeCaptionsInBothLanguages)
+{
+    plc::TDM3& page = form->dm3();
+    form->resize(1024, 720);   // the size the main window opens with
+    showPage(MainFrame::SimulationPage);
+    for (int language : {1, 2}) {
+        dm->language.select(dm->lng, language);
+        form->formLngInit();
+        // A caption's new size climbs the nested layouts one posted request at a time.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (QToolButton* b : {page.AdvGlowButton24, page.AdvGlowButton9, page.AdvGlowButton18, page.AdvGlowButton30,
+                               page.AdvGlowButton28, page.AdvGlowButton29}) {
+            ASSERT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+            const int needed = QFontMetrics(b->font()).horizontalAdvance(b->text());
+            EXPECT_GE(b->contentsRect().width(), needed)
+                << b->objectName().toStdString() << " \"" << b->text().toStdString() << "\" in language " << language;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString() << " in language " << language;
+        }
+    }
+}
+
 } // namespace
