@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
 using core::TXT;
@@ -261,4 +264,39 @@ TEST_F(MainWindowTest, OpeningFromTheRecentList)
 
     form->hooks.saveQuestion = [] { return false; };
     form->HTMLabel1AnchorClick(QString::number(thereSlot));   // cancelled: nothing happens
+}
+
+TEST_F(MainWindowTest, RecentListLinesAreNotDrawnOverEachOther)
+{
+    core::RecentList list(dm->s1);
+    list.enter(home.file(QStringLiteral("p1.vrp")), QStringLiteral("Ali"), clock.now(), clock.now());
+    form->resize(1024, 720);
+    form->show();
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        dm->language.select(dm->lng, id);
+        form->formLngInit();
+        form->dosyalistetara();
+        QCoreApplication::processEvents();
+        QLabel* label = form->frame().HTMLabel1;
+        // The label's text laid out as the label lays it out: every line that shows text has
+        // a place of its own.
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setHtml(label->text());
+        doc.setTextWidth(label->width());
+        QList<QPair<QString, QRectF>> lines;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (!b.text().trimmed().isEmpty())
+                lines.append({b.text(), doc.documentLayout()->blockBoundingRect(b)});
+        ASSERT_GT(lines.size(), 4);
+        bool sawLink = false;
+        for (int i = 0; i < lines.size(); ++i) {
+            sawLink = sawLink || lines[i].first == QStringLiteral("p1");
+            for (int j = i + 1; j < lines.size(); ++j)
+                EXPECT_FALSE(lines[i].second.intersects(lines[j].second))
+                    << lines[i].first.toStdString() << " over " << lines[j].first.toStdString();
+        }
+        EXPECT_TRUE(sawLink);
+    }
 }
