@@ -5,6 +5,8 @@
 #include "installer/setup/TForm1.h"
 #include "installer/uninstall/TForm1.h"
 #include "core/ProcessState.h"
+#include "core/ProjectFileCheck.h"
+#include "core/ProjectSchema.h"
 #include "core/ProductFolder.h"
 #include "core/ShippedData.h"
 #include "core/Startup.h"
@@ -108,6 +110,28 @@ TEST(StagedPackage, InstalledAndRemovedOnce)
     EXPECT_EQ(digest(r2 + "/bin/talosoft"), digest(pkg + "/bin/talosoft"));
     EXPECT_TRUE(QFileInfo(r2 + "/bin/talosoft").isExecutable());
     EXPECT_TRUE(QFileInfo(r2 + "/uninstall").isExecutable());
+    // The installed program finds its file checker beside it; without it every open would be
+    // refused.
+    {
+        const QString checker = QFileInfo(r2 + "/bin/talosoft").absolutePath() + "/talosoft-check";
+        ASSERT_TRUE(QFileInfo(checker).isExecutable()) << checker.toStdString();
+        QTemporaryDir files;
+        const QString sound = files.filePath("sound.vrp");
+        {
+            db::Database d = db::Database::create(sound, kLanguagePassword);
+            core::schema::createProjectTables(d);
+        }
+        const auto check = [&](const QString& password) {
+            QProcess p;
+            p.start(checker, {"--project"});
+            p.write(QFile::encodeName(sound) + '\n' + password.toUtf8());
+            p.closeWriteChannel();
+            EXPECT_TRUE(p.waitForFinished(30000));
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        };
+        EXPECT_EQ(check(kLanguagePassword), 0);
+        EXPECT_EQ(check("another key"), core::kCheckExitBase + int(core::ProjectFileProblem::NotAProject));
+    }
     EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/Database/bsd.str").isFile());
     EXPECT_TRUE(QFileInfo(r2 + "/share/talosoft/comp_lib/paket.sh").isFile());
     EXPECT_EQ(defLng(r1 + "/Database/lng.qwe"), 1);

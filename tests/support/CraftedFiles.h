@@ -70,6 +70,29 @@ inline std::vector<CraftedFile> craftedFiles()
                                               "WHERE name = 'KontakLayout'"));
          },
          P::Damaged},
+        {"schema row that does not parse",
+         [](db::Database& d) {
+             writableSchema(d, QStringLiteral("INSERT INTO sqlite_master VALUES ('table', 'Broken', 'Broken', 0, "
+                                              "'CREATE TABLE Broken (')"));
+         },
+         P::Damaged},
+        {"table of ours under a name in other letters",
+         [](db::Database& d) {
+             writableSchema(d, QStringLiteral("UPDATE sqlite_master SET name = 'kontaklayout', tbl_name = 'kontaklayout', "
+                                              "sql = replace(sql, '\"KontakLayout\"', '\"kontaklayout\"') "
+                                              "WHERE name = 'KontakLayout'"));
+         },
+         P::NotAProject},
+        {"table of ours with a column more",
+         [](db::Database& d) { d.exec(QStringLiteral("ALTER TABLE KontakLayout ADD COLUMN Extra BLOB")); },
+         P::NotAProject},
+        {"table of ours twice, in other letters",
+         [](db::Database& d) {
+             writableSchema(d, QStringLiteral("INSERT INTO sqlite_master SELECT type, 'KONTAKLAYOUT', 'KONTAKLAYOUT', rootpage, "
+                                              "replace(sql, '\"KontakLayout\"', '\"KONTAKLAYOUT\"') FROM sqlite_master "
+                                              "WHERE name = 'KontakLayout'"));
+         },
+         P::Damaged},
         {"index that no longer matches its table",
          [](db::Database& d) {
              // Each of the two lookup indexes now names the other's pages.
