@@ -477,16 +477,19 @@ TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
         const char* name;
         bool downloadSilent;
         QString silentAfter;
+        bool silent = false;          // no greeting: the login itself waits
     };
     const Stall stalls[] = {
         {"silent download channel", true, QString()},
         {"command channel silent after the enable", false, QStringLiteral("program")},
+        {"controller silent during the login", false, QString(), true},
     };
     for (const Stall& s : stalls) {
         SCOPED_TRACE(s.name);
         fakeplc::Options o;
         o.downloadSilent = s.downloadSilent;
         o.silentAfter = s.silentAfter;
+        o.silent = s.silent;
         start(o);
         plc::ChannelTiming ct = actions->timing();
         ct.readMs = 20000;
@@ -511,7 +514,10 @@ TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(actions->Programlandi);
         EXPECT_FALSE(state.busy);
-        EXPECT_FALSE(fake->waitForLine(QStringLiteral("cmd program disable"), 1000).isEmpty());
+        if (s.silent)
+            EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join('|').toStdString();
+        else
+            EXPECT_FALSE(fake->waitForLine(QStringLiteral("cmd program disable"), 1000).isEmpty());
         dl->setView(&window);
         dl.reset();
         fake.reset();
