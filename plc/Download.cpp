@@ -255,6 +255,8 @@ bool Downloader::webProgram()
 bool Downloader::directProgram()
 {
     PlcActions::BusyScope busy(plc_.state());
+    // The login is part of the work: a controller that keeps it waiting can be cancelled too.
+    const CancelScope cancel(*this);
     plc_.BilgiGoster = false;
     plc_.check();
     if (plc_.PLCDurum.status != 1) {
@@ -262,7 +264,6 @@ bool Downloader::directProgram()
         log_.setBusyCursor(false);
         return true;
     }
-    const CancelScope cancel(*this);
     progress(true);
     ProgramIndir = false;
     button(text(266));

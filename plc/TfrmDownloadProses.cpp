@@ -63,4 +63,6 @@ void TfrmDownloadProses::setProgress(bool on) { progress->setVisible(on); }
 
 void TfrmDownloadProses::closeWindow() { hide(); }
 
+void TfrmDownloadProses::reject() { AdvGlowButton2Click(); }
+
 } // namespace plc

@@ -28,6 +28,8 @@ public:
     void setButtonCaption(const QString& text) override;
     void setProgress(bool on) override;
     void closeWindow() override;
+    // Escape and the window's close are the one button: while the work runs they cancel it.
+    void reject() override;
 
     QLabel* panel = nullptr;
     QProgressBar* progress = nullptr;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -469,24 +470,29 @@ TEST(ImageCrcTables, EqualTheWordRuleAtEverySize)
 
 namespace {
 
-// The one button cancels while the work waits on a stalled controller: the operation ends
-// within a second, sends its disable where the channel still works and closes the window.
+// The one button (or Escape) cancels while the work waits on a stalled controller: the
+// operation ends within a second, sends its disable where the channel still works and closes the window.
 TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
 {
     struct Stall {
         const char* name;
         bool downloadSilent;
         QString silentAfter;
+        bool silent = false;          // no greeting: the login itself waits
+        bool escape = false;          // the user presses Escape instead of the button
     };
     const Stall stalls[] = {
         {"silent download channel", true, QString()},
         {"command channel silent after the enable", false, QStringLiteral("program")},
+        {"controller silent during the login", false, QString(), true},
+        {"Escape while the download channel is silent", true, QString(), false, true},
     };
     for (const Stall& s : stalls) {
         SCOPED_TRACE(s.name);
         fakeplc::Options o;
         o.downloadSilent = s.downloadSilent;
         o.silentAfter = s.silentAfter;
+        o.silent = s.silent;
         start(o);
         plc::ChannelTiming ct = actions->timing();
         ct.readMs = 20000;
@@ -503,7 +509,10 @@ TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
         QElapsedTimer clock;
         QTimer::singleShot(300, &w, [&] {
             clock.start();
-            w.AdvGlowButton2->click();
+            if (s.escape)
+                QTest::keyClick(&w, Qt::Key_Escape);
+            else
+                w.AdvGlowButton2->click();
         });
         w.execute();
         ASSERT_TRUE(clock.isValid()) << "the work ended before the click";
@@ -511,7 +520,10 @@ TEST_F(DownloadTest, CancelDuringAStalledDownloadEndsWithinASecond)
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(actions->Programlandi);
         EXPECT_FALSE(state.busy);
-        EXPECT_FALSE(fake->waitForLine(QStringLiteral("cmd program disable"), 1000).isEmpty());
+        if (s.silent)
+            EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join('|').toStdString();
+        else
+            EXPECT_FALSE(fake->waitForLine(QStringLiteral("cmd program disable"), 1000).isEmpty());
         dl->setView(&window);
         dl.reset();
         fake.reset();
