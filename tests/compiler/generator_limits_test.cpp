@@ -61,6 +61,8 @@ TEST_F(LimitsTest, ConstantCountsEndInsideTheArea)
         // Bytes: MW 510 and 511 are 4 bytes.
         {"serial send", 79, {par("#", "4"), par("MW", "510"), par("#", "1")},
          {par("#", "5"), par("MW", "510"), par("#", "1")}, {280, 550}},
+        {"serial send, no bytes and fewer", 79, {par("#", "0"), par("MW", "510"), par("#", "1")},
+         {par("#", "-1"), par("MW", "510"), par("#", "1")}, {280, 550}},
     };
     for (const Case& c : cases) {
         for (int revision : c.revisions) {
