@@ -528,10 +528,16 @@ bool ElementCodeGenerator::compileKind(int KId, int kind, int mode, const QList<
             error(2, KId, core::TXT(3605)); // the average would divide by zero
             return false;
         }
+        // The operands summed lie inside the area: a constant count is checked here, one from
+        // an operand stops the loop at the area's end.
+        if (P[0].constant && !blockEndInsideArea(KId, P[1], 0, P[0].address.toLongLong()))
+            return false;
         r.condition = kOne;
         if (!out)
             return true;
-        th << op(3) + S("=0;") << S("for (int l =") + adr(2) + S("; l<(") + adr(2) + S(" + ") + op(1) + S("); l++)")
+        th << op(3) + S("=0;")
+           << S("for (int l =") + adr(2) + S("; l<(") + adr(2) + S(" + ") + op(1) + S(")")
+                  + (P[0].constant ? QString() : S(" && l<=") + N(areaHighest(P[1]))) + S("; l++)")
            << S("{") << op(3) + S("+=") + pre(2) + S("l") + suf(2) + S(";") << S("}");
         // The average divides by the count's value; a count of 0 leaves the sum.
         if (kind == 21 && P[0].constant)

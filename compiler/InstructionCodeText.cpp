@@ -153,8 +153,9 @@ bool ElementCodeGenerator::compileTextKind(int KId, int kind, const QList<Operan
         if (P[0].constant) {
             if (!needInteger(KId, P[0]))
                 return false;
+            // The port takes the count as a length: below 0 it would be a huge one.
             const qint64 bytes = P[0].address.toLongLong();
-            if (bytes > room) {
+            if (bytes < 0 || bytes > room) {
                 error(2, KId, core::TXT(604));
                 return false;
             }

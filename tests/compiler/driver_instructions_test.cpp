@@ -450,6 +450,7 @@ TEST_F(InstructionBuildTest, SimulatorKeepsBlocksInsideTheirAreas)
     box(64, {{"#", "0"}, {"MI", "4"}, {"MW", "508"}});                                  // MW508.. down, count MI4
     box(21, {{"MI", "5"}, {"MI", "10"}, {"MI", "20"}});                                 // average of MI10.., MI5
     box(21, {{"MI", "6"}, {"MI", "10"}, {"MI", "21"}});                                 // count MI6 = 0
+    box(20, {{"MI", "7"}, {"MI", "1020"}, {"MI", "22"}});                               // sum to the MI end, MI7
     if (HasFatalFailure())
         return;
     const compiler::BuildOutcome r = build(1, 0);
@@ -487,6 +488,8 @@ TEST_F(InstructionBuildTest, SimulatorKeepsBlocksInsideTheirAreas)
         put(kMI + 4 * (10 + i), 4 * (i + 1)); // 4, 8, 12, 16: the average is 10
     }
     put(kMI + 4 * 21, 99);
+    put(kMI + 4 * 7, 10);
+    put(kMI + 4 * 1020, 4);
     block[kIP + 0] = 1;
 
     ASSERT_TRUE(sim.start(QDir(product.compSimDir()).filePath(QStringLiteral("demo"))));
@@ -526,6 +529,8 @@ TEST_F(InstructionBuildTest, SimulatorKeepsBlocksInsideTheirAreas)
     // The average by the count's value; a count of 0 leaves the sum (0 for no operands).
     EXPECT_EQ(get(kMI + 4 * 20), 10);
     EXPECT_EQ(get(kMI + 4 * 21), 0);
+    // The sum reads MI1020..1023 (MI1021.. moved there) and nothing after them.
+    EXPECT_EQ(get(kMI + 4 * 22), 4 + 301 + 302 + 303);
     // No trap stopped the program: it ends when asked.
     EXPECT_TRUE(sim.stop());
 }

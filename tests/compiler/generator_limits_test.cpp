@@ -35,6 +35,10 @@ TEST_F(LimitsTest, ConstantCountsEndInsideTheArea)
     };
     const QList<int> all{280, 550, 777};
     const Case cases[] = {
+        {"sum", 20, {par("#", "4"), par("MI", "1020"), par("MI", "0")}, {par("#", "5"), par("MI", "1020"), par("MI", "0")},
+         all},
+        {"average", 21, {par("#", "2"), par("MW", "510"), par("MI", "0")}, {par("#", "3"), par("MW", "510"), par("MI", "0")},
+         all},
         {"fill", 29, {par("MI", "1020"), par("#", "5"), par("#", "4")},
          {par("MI", "1020"), par("#", "5"), par("#", "5")}, all},
         {"move, destination end", 28, {par("MW", "508"), par("MW", "0"), par("#", "4")},
@@ -57,6 +61,8 @@ TEST_F(LimitsTest, ConstantCountsEndInsideTheArea)
         // Bytes: MW 510 and 511 are 4 bytes.
         {"serial send", 79, {par("#", "4"), par("MW", "510"), par("#", "1")},
          {par("#", "5"), par("MW", "510"), par("#", "1")}, {280, 550}},
+        {"serial send, no bytes and fewer", 79, {par("#", "0"), par("MW", "510"), par("#", "1")},
+         {par("#", "-1"), par("MW", "510"), par("#", "1")}, {280, 550}},
     };
     for (const Case& c : cases) {
         for (int revision : c.revisions) {
@@ -88,6 +94,8 @@ TEST_F(LimitsTest, OperandCountsAreBoundedAtRunTime)
     EXPECT_TRUE(then(4).contains(" for (l =0; l<MI[2] && l<24; l++)"));
     el(5, 44, {par("MI", "1"), par("MB", "1000"), par("#", "0"), par("MB", "0"), par("#", "4")});
     EXPECT_TRUE(then(5).contains(" if ((unsigned)(1000+ MI[1] +l) <= 1023u && (unsigned)(0+ 0 +l) <= 1023u)"));
+    el(8, 20, {par("MI", "2"), par("MW", "500"), par("MI", "7")});
+    EXPECT_TRUE(then(8).contains("for (int l =500; l<(500 + MI[2]) && l<=511; l++)"));
     el(7, 81, {par("MI", "5"), par("MB", "1000"), par("MW", "100")}); // 24 bits: one whole word
     EXPECT_TRUE(then(7).contains(" for (int MWsay=0; MWsay<MI[5] && MWsay<1 ; MWsay++)"));
     family(550);
