@@ -164,6 +164,13 @@ bool enabled(QObject* o)
     return static_cast<QWidget*>(o)->isEnabled();
 }
 
+// Each of the seven PLC buttons is on (or off).
+void expectSevenButtons(PlcToolBar& b, bool on)
+{
+    for (QObject* button : sevenButtons(b))
+        EXPECT_EQ(enabled(button), on) << button->objectName().toStdString();
+}
+
 bool haveCrossCompiler() { return !QStandardPaths::findExecutable(QStringLiteral("arm-none-eabi-gcc")).isEmpty(); }
 
 // A controller of the newer family behind the service: the connect takes its revision and
@@ -180,8 +187,7 @@ TEST_F(RemoteWindowTest, ConnectThenDownloadBuildsForTheReportedRevision)
     ASSERT_NO_FATAL_FAILURE(connectUntil(keys, "PLCinfoOK"));
     EXPECT_EQ(state.firmwareRevision, 550);
     EXPECT_EQ(form->plc().PLCFirmwareNo, 2);
-    for (QObject* b : sevenButtons(form->plcBar()))
-        EXPECT_TRUE(enabled(b)) << b->objectName().toStdString();
+    expectSevenButtons(form->plcBar(), true);
 
     if (!haveCrossCompiler())
         GTEST_SKIP() << "arm-none-eabi-gcc is missing";
@@ -213,8 +219,7 @@ TEST_F(RemoteWindowTest, AFailedConnectLeavesTheSearchButton)
     prompts.expectMessage(text(4210).arg("8"));
     connectThroughThePicker(*form, [&] { return answers > 0; });
     EXPECT_EQ(answers, 1);
-    for (QObject* button : sevenButtons(b))
-        EXPECT_FALSE(enabled(button)) << button->objectName().toStdString();
+    expectSevenButtons(b, false);
     EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
@@ -233,12 +238,10 @@ TEST_F(RemoteWindowTest, LinkReleaseAndSimulationEndKeepTheButtons)
     b.AdvGlowButton15->setChecked(false);
     form->Act_LinkExecute();
     EXPECT_FALSE(state.onlineLink);
-    for (QObject* button : sevenButtons(b))
-        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    expectSevenButtons(b, true);
     ASSERT_TRUE(form->hooks.stopSimulation);
     form->hooks.stopSimulation();
-    for (QObject* button : sevenButtons(b))
-        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    expectSevenButtons(b, true);
     EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
@@ -253,8 +256,7 @@ TEST_F(RemoteWindowTest, TheCompareThroughTheServiceSaysItNeedsADirectConnection
     prompts.expectMessage(text(4219));
     form->AdvGlowButton32Click();
     EXPECT_FALSE(form->plc().channel().hasSocket());
-    for (QObject* button : sevenButtons(form->plcBar()))
-        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    expectSevenButtons(form->plcBar(), true);
 }
 
 // A failed read of the link through the service says what happened and gives the buttons back.
@@ -276,8 +278,7 @@ TEST_F(RemoteWindowTest, AFailedLinkReadGivesTheButtonsBack)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(state.onlineLink);
     EXPECT_FALSE(b.AdvGlowButton15->isChecked());
-    for (QObject* button : sevenButtons(b))
-        EXPECT_TRUE(enabled(button)) << button->objectName().toStdString();
+    expectSevenButtons(b, true);
     EXPECT_TRUE(b.AdvGlowButton27->isEnabled());
 }
 
