@@ -27,16 +27,7 @@ QString textOf(const GeneratorElement& e, int used)
     return {};
 }
 
-// A stored text as the controller's bytes: code page 1254, a character outside it as "?".
-QByteArray cp1254Bytes(const QString& text)
-{
-    QByteArray out;
-    for (QChar c : text)
-        out += char(core::toCp1254(c).value_or('?'));
-    return out;
-}
-
-QString cString(const QString& text) { return QLatin1Char('"') + cStringBody(cp1254Bytes(text)) + QLatin1Char('"'); }
+QString cString(const QString& text) { return QLatin1Char('"') + cStringBody(core::toCp1254(text)) + QLatin1Char('"'); }
 
 // The largest format the skeletons' format buffers (512 bytes) hold with their terminating 0.
 constexpr int kMailFormatBytes = 511;
@@ -232,7 +223,7 @@ bool ElementCodeGenerator::serialMessage(int KId, const GeneratorElement& e, con
             table << S("0");
             continue;
         }
-        QByteArray bytes = cp1254Bytes(lines.value(k)).left(n);
+        QByteArray bytes = core::toCp1254(lines.value(k)).left(n);
         bytes.replace('\0', ' ');
         bytes += QByteArray(n - bytes.size(), ' ');
         bytes.replace("%", "%%");

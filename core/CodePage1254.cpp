@@ -59,4 +59,22 @@ std::optional<unsigned char> toCp1254(QChar c)
     return std::nullopt;
 }
 
+QByteArray toCp1254(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out += char(toCp1254(c).value_or('?'));
+    return out;
+}
+
+QString fromCp1254(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out += fromCp1254(static_cast<unsigned char>(b));
+    return out;
+}
+
 } // namespace core

@@ -2,7 +2,9 @@
 // The Turkish single-byte code page 1254, in which the controller's serial messages travel:
 // the characters a message cell can hold and the byte each one is sent as.
 
+#include <QByteArray>
 #include <QChar>
+#include <QString>
 
 #include <optional>
 
@@ -20,5 +22,10 @@ QChar fromCp1254(unsigned char b);
 QChar byteCharacter(unsigned char b);
 // Whether the character stands for one of the unassigned bytes (byteCharacter's form).
 bool isUnassignedByte(QChar c);
+
+// A text as code page 1254 bytes, a character the code page lacks as "?".
+QByteArray toCp1254(const QString& text);
+// Code page 1254 bytes as text (fromCp1254 of each byte).
+QString fromCp1254(const QByteArray& bytes);
 
 } // namespace core

@@ -10,11 +10,12 @@
 // name holds the new bytes whole; its other names keep the bytes it had before (the outcome
 // tells how many there were, so the caller can say so).
 //
-// The temporary copy has the target's mode (a new target: 0666 less the umask) from just
-// after its creation on, with the owner's right to read and write while it is written. Temporary copies left beside the target by an earlier copy that was stopped
-// (a kill during a save) are removed by the next copy to the same target, and by
-// removeStaleTemporaries where a file is opened. The temporary name is
-// ".<target name>.XXXXXX", the name shortened where the file system's limit needs it.
+// The temporary copy is made with the target's mode (a new target: 0666 less the umask),
+// with the owner's right to read and write while it is written. Temporary copies left
+// beside the target by an earlier copy that was stopped (a kill during a save) are removed
+// by the next copy to the same target, and by removeStaleTemporaries where a file is
+// opened. The temporary name is ".<target name>.XXXXXX", the name shortened where the file
+// system's limit needs it.
 
 #include <QString>
 

@@ -20,16 +20,6 @@ namespace {
 constexpr qint64 kReplyMax = 64 * 1024;
 constexpr qint64 kJulianDayOfDayZero = 1721425;
 
-QString decode(const QByteArray& bytes)
-{
-    // The file is plain single-byte text in the Turkish code page.
-    QString text;
-    text.reserve(bytes.size());
-    for (const char b : bytes)
-        text += fromCp1254(static_cast<unsigned char>(b));
-    return text;
-}
-
 bool isOwnOnly(const QHostAddress& a)
 {
     return a.isNull() || a.isLoopback() || a.isLinkLocal();
@@ -39,7 +29,8 @@ bool isOwnOnly(const QHostAddress& a)
 
 RevisionFile readRevisionFile(const QByteArray& content)
 {
-    const QString text = decode(content);
+    // The file is plain single-byte text in the Turkish code page.
+    const QString text = fromCp1254(content);
     RevisionFile r;
     QString* fields[] = {&r.versionText, &r.numberField, &r.dayField};
     qsizetype pos = 0;

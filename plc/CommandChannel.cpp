@@ -8,24 +8,6 @@
 
 namespace plc {
 
-QByteArray channelText(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out += char(core::toCp1254(c).value_or('?'));
-    return out;
-}
-
-QString channelText(const QByteArray& bytes)
-{
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes)
-        out += core::fromCp1254(static_cast<unsigned char>(b));
-    return out;
-}
-
 CommandChannel::CommandChannel() = default;
 CommandChannel::~CommandChannel() = default;
 
@@ -73,7 +55,7 @@ std::optional<QString> CommandChannel::readLine(int timeoutMs)
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return channelText(line);
+    return core::fromCp1254(line);
 }
 
 std::optional<QByteArray> CommandChannel::readBytes(qint64 n, int timeoutMs)
@@ -91,7 +73,7 @@ std::optional<QByteArray> CommandChannel::readBytes(qint64 n, int timeoutMs)
     return socket_->read(n);
 }
 
-bool CommandChannel::sendLine(const QString& line) { return send(channelText(line) + "\r\n"); }
+bool CommandChannel::sendLine(const QString& line) { return send(core::toCp1254(line) + "\r\n"); }
 
 bool CommandChannel::send(const QByteArray& bytes, int stallMs)
 {

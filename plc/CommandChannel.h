@@ -18,10 +18,6 @@ class QTcpSocket;
 
 namespace plc {
 
-// Text as the channel carries it: code page 1254, a character the code page lacks as "?".
-QByteArray channelText(const QString& text);
-QString channelText(const QByteArray& bytes);
-
 class CommandChannel {
 public:
     CommandChannel();

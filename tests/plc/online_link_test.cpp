@@ -1,6 +1,7 @@
 // The online link: the read cycle's request and decode, the write queue, the keep-alive,
 // the time-out, the element online state, the web tick; against the stand-in too.
 #include "LinkFixture.h"
+#include "core/CodePage1254.h"
 
 #include "plc/OperandValues.h"
 
@@ -474,10 +475,10 @@ TEST_F(LinkTest, TurkishLettersGoOutInCodePage1254)
     actions->YerelIP = QStringLiteral("000.000.000.000");
     EXPECT_EQ(actions->PLC_Connect(QStringLiteral("127.0.0.1"), password).status, 1);
     EXPECT_EQ(standInLines(QStringLiteral("password ")), QStringList({"password " + password}));
-    EXPECT_EQ(plc::channelText(password), QByteArray("\xFE\xF0\xFD" "1"));
-    EXPECT_EQ(plc::channelText(QByteArray("\xDE\xD0\xDD")), QString::fromUtf8("ŞĞİ"));
+    EXPECT_EQ(core::toCp1254(password), QByteArray("\xFE\xF0\xFD" "1"));
+    EXPECT_EQ(core::fromCp1254(QByteArray("\xDE\xD0\xDD")), QString::fromUtf8("ŞĞİ"));
     // A different password of the same length is no longer the same bytes.
-    EXPECT_NE(plc::channelText(QString::fromUtf8("ışğ1")), plc::channelText(password));
+    EXPECT_NE(core::toCp1254(QString::fromUtf8("ışğ1")), core::toCp1254(password));
     ASSERT_TRUE(actions->channel().sendLine(QString::fromUtf8("passwd ığş2")));
     EXPECT_FALSE(standIn->waitForLine(QString::fromUtf8("cmd passwd ığş2")).isEmpty());
     EXPECT_EQ(actions->EthernetOku(), QStringLiteral("Password successfully changed."));

@@ -20,23 +20,6 @@ namespace fakeplc {
 
 namespace {
 
-// The command channel's text is code page 1254, as the controller's own.
-QString fromChannel(const QByteArray& bytes)
-{
-    QString out;
-    for (char b : bytes)
-        out += core::fromCp1254(static_cast<unsigned char>(b));
-    return out;
-}
-
-QByteArray toChannel(const QString& text)
-{
-    QByteArray out;
-    for (QChar c : text)
-        out += char(core::toCp1254(c).value_or('?'));
-    return out;
-}
-
 
 const char* const kGreeting = "Welcome to VORN Administration Terminal";
 constexpr int kIdleGapMs = 300;     // the end of an older firmware's download
@@ -470,7 +453,7 @@ bool FakePlc::takeOne(Connection* c)
     const int lf = b.indexOf('\n');
     if (lf < 0)
         return false;
-    QString line = fromChannel(b.left(lf));
+    QString line = core::fromCp1254(b.left(lf));
     b.remove(0, lf + 1);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
@@ -526,7 +509,7 @@ void FakePlc::lineCommand(Connection* c, const QString& line)
     }
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (line == QLatin1String("info")) {
-        reply(c, toChannel(infoBlock()));
+        reply(c, core::toCp1254(infoBlock()));
     } else if (line == QLatin1String("run")) {
         running_ = true;
         pollsSinceRun = 0;
@@ -664,7 +647,7 @@ void FakePlc::writeFrame(Connection* c, int address, int size, const QByteArray&
         std::memcpy(memory_.data() + address, value.constData(), size);
 }
 
-void FakePlc::replyLine(Connection* c, const QString& line) { reply(c, toChannel(line) + "\r\n"); }
+void FakePlc::replyLine(Connection* c, const QString& line) { reply(c, core::toCp1254(line) + "\r\n"); }
 
 void FakePlc::reply(Connection* c, const QByteArray& bytes)
 {
