@@ -33,7 +33,6 @@ struct Statement {
     QStringList thenLines;
     QStringList elseLines;
     bool mergeable = false; // may join a group
-    bool mayPrecede = false; // may stand before another statement of a group
     QSet<QString> names;    // names in the body lines
 };
 
@@ -114,7 +113,6 @@ std::optional<Statement> statementAt(const QStringList& text, int i, int end)
     examineBody(s.elseLines, declaresAtTop, jumps);
     // A statement that runs a subprogram is never merged, before or after another one.
     s.mergeable = !declaresAtTop && !jumps && !(s.thenLines.size() > 0 && s.thenLines.first() == kCMacroOpen);
-    s.mayPrecede = s.mergeable;
     for (const QString& l : s.thenLines)
         s.names.unite(namesIn(l));
     for (const QString& l : s.elseLines)
@@ -244,7 +242,7 @@ QStringList Coptimize(const QStringList& program)
         if (joins) {
             const QSet<QString> operands = namesIn(group.front().condition.mid(2));
             for (const Statement& earlier : group) {
-                if (!earlier.mayPrecede || earlier.names.intersects(operands)) {
+                if (earlier.names.intersects(operands)) {
                     joins = false;
                     break;
                 }
