@@ -79,13 +79,11 @@ std::optional<int> ElementCodeGenerator::constantInteger(int KId, const Operand&
 
 bool ElementCodeGenerator::blockInsideArea(int KId, const Operand& first, int count)
 {
-    const core::OperandArea* a = core::operandArea(first.area);
-    const qint64 last = qint64(first.address.toInt()) + qint64(count) - 1;
-    if (first.constant || count < 1 || (a && last > a->highest)) {
+    if (count < 1) {
         error(2, KId, core::TXT(604));
         return false;
     }
-    return true;
+    return blockEndInsideArea(KId, first, 0, count);
 }
 
 qint64 ElementCodeGenerator::areaHighest(const Operand& o)
