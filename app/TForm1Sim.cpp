@@ -109,7 +109,7 @@ void TForm1::simulationEnded(bool toolbarStop)
     sim_->stop();
     // A controller reached through the web service has no direct channel to follow: its
     // buttons stay as its last answer left them.
-    if (state_.connectionTarget == QLatin1String(plc::PlcActions::kRemote))
+    if (plc_->remote())
         setRemotePlcButtons(remotePlcButtons_);
     else
         PLCButonAyarla();

@@ -557,7 +557,7 @@ void Downloader::AdvGlowButton32Click()
     if (plc_.PLCMesgul() || log_.help(1028))
         return;
     // The remote service has no checksum read, and its target is no controller address.
-    if (plc_.state().connectionTarget == QLatin1String(PlcActions::kRemote)) {
+    if (plc_.remote()) {
         prompts_.message(text(4219), Prompts::Icon::Information);
         return;
     }

@@ -173,7 +173,7 @@ void OnlineLink::Act_LinkExecute()
         stop();
         // The buttons follow the direct channel, whatever the start left; a controller
         // reached through the web service has no channel here and keeps them enabled.
-        if (state_.connectionTarget != QLatin1String(PlcActions::kRemote))
+        if (!plc_.remote())
             plc_.PLCButonAyarla();
         if (hooks.blinkCursor)
             hooks.blinkCursor();

@@ -152,10 +152,11 @@ public:
     };
 
     QString text(core::TextId id) const;
+    // The connection target is the remote web service, not a controller's address.
+    bool remote() const { return state_.connectionTarget == QLatin1String(kRemote); }
 
 private:
     quint16 port() const;
-    bool remote() const { return state_.connectionTarget == QLatin1String(kRemote); }
     // The "general error report": text 236 in a message box, the channel dropped.
     void generalError();
     std::optional<QString> rawLine();
