@@ -97,11 +97,12 @@ QList<ToolFolder> toolFolders()
 {
     const QString mime = QDir::cleanPath(QDir(platform::dataHome()).filePath(QStringLiteral("mime")));
     const QString apps = QDir::cleanPath(QDir(platform::dataHome()).filePath(QStringLiteral("applications")));
-    const bool packages = !QDir(mime + QStringLiteral("/packages")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    bool launchers = false;
-    QDirIterator it(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-    launchers = it.hasNext();
-    return {{mime, QFileInfo(mime + QStringLiteral("/packages")).isDir() && packages}, {apps, launchers}};
+    const QDir packages(mime + QStringLiteral("/packages"));
+    const bool packagesLeft =
+        packages.exists() && !packages.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const bool launchersLeft =
+        QDirIterator(apps, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories).hasNext();
+    return {{mime, packagesLeft}, {apps, launchersLeft}};
 }
 
 } // namespace
